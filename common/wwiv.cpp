@@ -1,0 +1,65 @@
+// Record decoding by offset.
+#include "common/wwiv.h"
+
+#include <cstring>
+
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+std::string TextField(const uint8_t* p, size_t width) {
+  const void* nul = std::memchr(p, 0, width);
+  size_t n = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - p) : width;
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+ConfigRec DecodeConfigRec(std::string_view bytes) {
+  uint8_t rec[kConfigRecSize] = {};
+  std::memcpy(rec, bytes.data(), bytes.size() < kConfigRecSize ? bytes.size() : kConfigRecSize);
+  ConfigRec c;
+  c.datadir = TextField(rec + 204, 81);
+  c.systemname = TextField(rec + 772, 51);
+  c.systemphone = TextField(rec + 823, 13);
+  c.sysopname = TextField(rec + 836, 51);
+  return c;
+}
+
+DirectoryRec DecodeDirectoryRec(const uint8_t* p) {
+  DirectoryRec d;
+  d.name = TextField(p + 0, 41);
+  d.filename = TextField(p + 41, 9);
+  d.path = TextField(p + 50, 81);
+  d.dsl = p[131];
+  d.age = p[132];
+  d.dar = Le16(p + 133);
+  d.maxfiles = Le16(p + 135);
+  d.mask = Le16(p + 137);
+  d.type = Le16(p + 139);
+  return d;
+}
+
+UploadsRec DecodeUploadsRec(const uint8_t* p) {
+  UploadsRec u;
+  u.filename = TextField(p + 0, 13);
+  u.description = TextField(p + 13, 59);
+  u.date = TextField(p + 72, 9);
+  u.upby = TextField(p + 81, 46);
+  u.filetype = p[127];
+  u.numdloads = Le16(p + 128);
+  u.ownersys = Le16(p + 130);
+  u.ownerusr = Le16(p + 132);
+  u.mask = Le16(p + 134);
+  u.daten = Le32(p + 136);
+  u.numbytes = Le32(p + 140);
+  return u;
+}
+
+ext_desc_type DecodeExtDesc(const uint8_t* p) {
+  ext_desc_type e;
+  e.name = TextField(p, 13);
+  e.len = static_cast<int16_t>(Le16(p + 13));
+  return e;
+}

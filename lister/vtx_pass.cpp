@@ -1,0 +1,263 @@
+// The directory pass: DIRS.DAT in table order, the selections, each .DIR record, totals and screen.
+#include <unordered_set>
+
+#include "common/format.h"
+#include "common/output.h"
+#include "common/strings.h"
+#include "lister/ext_index.h"
+#include "lister/run.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+
+namespace {
+
+// Fixed-size records read through a block buffer; a record past the end of the data is re-read
+// from the file, so a growing file is still seen.
+class RecordReader {
+ public:
+  RecordReader(const dosfs::InFile& file, size_t record_size) : file_(file), size_(record_size) {}
+  bool Read(uint64_t index, const uint8_t** record) {
+    uint64_t offset = index * size_;
+    if (offset < start_ || offset + size_ > start_ + block_.size()) {
+      size_t want = size_ * (kBlockBytes / size_);
+      block_.resize(want);
+      start_ = offset;
+      block_.resize(file_.ReadAt(offset, block_.data(), want));
+      if (block_.size() < size_) return false;
+    }
+    *record = reinterpret_cast<const uint8_t*>(block_.data()) + (offset - start_);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kBlockBytes = 1 << 16;
+  const dosfs::InFile& file_;
+  size_t size_;
+  uint64_t start_ = 0;
+  std::string block_;
+};
+
+// The inclusion file, read once: each piece of at most 79 characters, upper-cased, without CR and LF.
+std::unordered_set<std::string> LoadInclusion(const std::string& content) {
+  std::unordered_set<std::string> names;
+  TextLineReader reader(content);
+  std::string piece;
+  while (reader.Next(&piece)) {
+    std::string name = StripNewline(CString(piece));
+    for (char& c : name)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    names.insert(name);
+  }
+  return names;
+}
+
+dosfs::Sharing BinarySharing(const Run& run, dosfs::Sharing shared) {
+  return run.INI.Share ? shared : dosfs::Sharing::Compatibility;
+}
+
+const char* Plural(long n) { return n > 1 ? "s" : ""; }
+
+void ShowElapsed(Run& run) {
+  uint32_t elapsed = date_to_daten() - run.StartTime;
+  long minutes = elapsed / 60, seconds = elapsed % 60;
+  print(37, 17, "\x05" "3\x03o%ld min%s., %ld sec%s.  ", minutes, Plural(minutes), seconds, Plural(seconds));
+}
+
+void ShowQuietLine() { print(3, 25, "\x03l%s is now in QUIET {fast} mode.", kVersion); }
+
+}  // namespace
+
+void DirectoryPass(Run& run) {
+  IniRec& ini = run.INI;
+  // B1
+  if (ini.Quiet)
+    ShowQuietLine();
+  else if (run.NewFileDate)
+    print(3, 25, "\x03jListing files only %u days old, and newer.", static_cast<unsigned>(static_cast<uint16_t>(run.NewFileDate / 86400)));
+
+  // B2
+  std::string dirs_path = run.syscfg.datadir + "DIRS.DAT";
+  if (!FileExist(run, dirs_path)) run.bye(29, "Could not locate %s!", dirs_path.c_str());
+  run.DirsDat = dosfs::InFile::Open(dirs_path, BinarySharing(run, dosfs::Sharing::DenyWrite));
+  if (!run.DirsDat) run.bye(30, "Unable to open %s!", dirs_path.c_str());
+  uint32_t NumberDirectories = static_cast<uint32_t>(run.DirsDat->Length() / kDirectoryRecSize);
+  run.Log("   Number of directories is: %lu", static_cast<unsigned long>(NumberDirectories));
+
+  // B3
+  if (run.OnLine) {
+    const bool a = run.Ansi;
+    CheckRemote(run, pre_mprint(run, run.ComPort, "%sProcessing %s%lu %sdirectories%s:\r\n",
+                                a ? "\x1b[0;32m" : "", a ? "\x1b[1;32m" : "",
+                                static_cast<unsigned long>(NumberDirectories), a ? "\x1b[0;32m" : "",
+                                a ? "\x1b[1;37m" : ""));
+    CheckRemote(run, pre_mprint(run, run.ComPort, "%s0000", a ? "\x1b[1;35m" : ""));
+  }
+
+  // B4
+  if (!FileExist(run, ini.IFile)) run.bye(32, "Could not find %s!", ini.IFile.c_str());
+  std::string inclusion_text;
+  if (!ReadTextFile(ini.IFile, &inclusion_text))
+    run.bye(31, "Cannot open inclusion file (%s) for processing!", ini.IFile.c_str());
+  const std::unordered_set<std::string> included = LoadInclusion(inclusion_text);
+  inclusion_text.clear();
+
+  // B5
+  run.StartTime = date_to_daten();
+
+  platform::Console& con = platform::TheConsole();
+  RecordReader dirs(*run.DirsDat, kDirectoryRecSize);
+  for (uint32_t d = 0; d < NumberDirectories && !run.Abort; ++d) {
+    // D1
+    if (run.OnLine)
+      CheckRemote(run, pre_mprint(run, run.ComPort, "\b\b\b\b%s%4ld", run.Ansi ? "\x1b[1;35m" : "", static_cast<long>(d)));
+    // D2
+    if (!ini.Quiet) {
+      ShowElapsed(run);
+      Progress(0x5C, 66, 8, static_cast<int16_t>(d), static_cast<int16_t>(NumberDirectories));
+    }
+    // D3
+    const uint8_t* raw;
+    if (!dirs.Read(d, &raw)) continue;
+    const DirectoryRec dir = DecodeDirectoryRec(raw);
+
+    // D4
+    if (!included.count(dir.filename)) continue;
+    if (run.DSL && dir.dsl < run.DSL) continue;
+    if (run.DAR && !(dir.dar & run.DAR)) continue;
+    if (run.IgnoreCD && (dir.mask & kDirMaskCdrom)) continue;
+    std::string dir_path = run.syscfg.datadir + dir.filename + ".DIR";
+    if (!FileExist(run, dir_path)) {
+      run.Log("!!!%s does not exist, skipping to next directory.", dir_path.c_str());
+      continue;
+    }
+    std::unique_ptr<dosfs::InFile> dir_file =
+        dosfs::InFile::Open(dir_path, BinarySharing(run, dosfs::Sharing::DenyWrite));
+    if (!dir_file) {
+      run.Log("!!!Error opening %s for reading, skipping to next directory.", dir_path.c_str());
+      continue;
+    }
+    if (dir_file->Length() / kUploadsRecSize == 0) {
+      run.Log("!!!%s is *empty*, skipping to next directory.", dir_path.c_str());
+      continue;
+    }
+
+    // D5, D6
+    run.Log("\xF9\xF9\xF9Processing: %s", dir.filename.c_str());
+    const bool CDR = (!dir.path.empty() && run.CDROMdrive.find(dir.path[0]) != std::string::npos) ||
+                     (dir.mask & kDirMaskCdrom);
+    // D7
+    if (ini.FileBBS && !CDR) CreateFilesBBS(run, dir);
+    // D8
+    if (!ini.Quiet) {
+      print(66, 21, "\x05" "6\x03o%s", CDR ? "CD-ROM    " : "HARD DRIVE");
+      print(12, 7, "\x05" "5\x03o%-24s", ShortenString(dir.path, 24).c_str());
+      print(46, 7, "\x05" "5\x03o%-8s", dir.filename.c_str());
+      print(16, 8, "\x05" "5\x03o%-48s", dir.name.c_str());
+    }
+    // D9
+    RecordReader records(*dir_file, kUploadsRecSize);
+    const uint8_t* header;
+    uint32_t NumberFiles = records.Read(0, &header) ? DecodeUploadsRec(header).numbytes : 0;
+    // D10, D11
+    if (NumberFiles > 0 && !ini.Quiet) print(67, 7, "\x05" "5\x03o%-4lu", static_cast<unsigned long>(NumberFiles));
+    run.Log("    Number of files: %lu", static_cast<unsigned long>(NumberFiles));
+
+    std::unique_ptr<ExtIndex> ext;
+    if (NumberFiles > 0) {
+      // D12, D13
+      WriteDirectoryBanner(run, dir, NumberFiles, CDR);
+      if (ini.Extended) {
+        std::string ext_path = run.syscfg.datadir + dir.filename + ".EXT";
+        if (FileExist(run, ext_path)) {
+          if (auto f = dosfs::InFile::Open(ext_path, BinarySharing(run, dosfs::Sharing::DenyNone)))
+            ext = std::make_unique<ExtIndex>(std::move(f));
+        }
+      }
+    }
+    // D14
+    Cover_Up(66, 12, 10, 2);
+
+    // D15: F1-F9
+    for (uint32_t r = 1; NumberFiles > 0 && r <= NumberFiles && !run.Abort; ++r) {
+      if (con.KbHit()) {
+        int key = con.GetCh();
+        if (key == 'F' || key == 'f') {
+          ini.Quiet = !ini.Quiet;
+          if (ini.Quiet)
+            ShowQuietLine();
+          else
+            Cover_Up(3, 25, 77, 0);
+        } else if (key >= 0) {
+          run.Abort = true;
+        }
+      }
+      if (!ini.Quiet) {
+        ShowElapsed(run);
+        Progress(0x2C, 66, 12, static_cast<int16_t>(r), static_cast<int16_t>(NumberFiles + 1));
+      }
+      const uint8_t* raw_record;
+      if (!records.Read(r, &raw_record)) continue;
+      const UploadsRec rec = DecodeUploadsRec(raw_record);
+      uint32_t Size = rec.numbytes >> 10;
+      std::string file_path;
+      if ((ini.GetRealSize || ini.Xistance) && !CDR) file_path = dir.path + StripSpace(rec.filename);
+      if (ini.GetRealSize && !CDR && FileExist(run, file_path)) {
+        int err = 0;
+        if (auto bytes = dosfs::FileSize(file_path, &err))
+          Size = static_cast<uint32_t>(*bytes / 1024);
+        else
+          run.Log("ERR: Can't get file's TRUE file size. (%s)", file_path.c_str());
+      }
+      if (!ini.Quiet) {
+        print(52, 12, "\x05" "2\x03o%3lu", static_cast<unsigned long>(r));
+        print(13, 12, "\x05" "2\x03o%12s", rec.filename.c_str());
+        print(33, 12, "\x05" "2\x03o%luk    ", static_cast<unsigned long>(Size));
+        print(16, 13, "\x05" "2\x03o%-59s", ShortenString(StripColor(rec.description), 59).c_str());
+      }
+      // F7
+      bool accepted = true;
+      if (run.NewFileDate) {
+        uint32_t now = date_to_daten();
+        if (run.NewFileDate <= now && now - run.NewFileDate > rec.daten) accepted = false;
+      }
+      if (accepted && !run.FileMaskName.empty()) accepted = CompareFileNames(rec.filename, run.FileMaskName) == 1;
+      if (rec.filename == run.Compare)
+        accepted = false;
+      else
+        run.Compare = rec.filename;
+      if (!accepted) continue;
+
+      // F9
+      ++run.TotalFileCount;
+      run.TotalByteSize += Size;
+      std::string size_text = Format("%luk", static_cast<unsigned long>(Size));
+      if (ini.Xistance && !CDR && !FileExist(run, file_path)) {
+        size_text = " N/A ";
+        run.TotalByteSize -= Size;
+      }
+      if (!ini.Quiet) {
+        print(16, 17, "\x05" "3\x03o%lu", static_cast<unsigned long>(run.TotalFileCount));
+        print(69, 17, "\x05" "3\x03o%luk", static_cast<unsigned long>(run.TotalByteSize));
+      }
+      WriteEntry(run, rec, size_text);
+      if (ini.Extended && ext) AddExtended(run, rec.filename, ext.get());
+      if (ini.LongForm) WriteLongForm(run, rec);
+      if (ini.GIFresolution) WriteGIFLine(run, dir, rec);
+    }
+    // D16, D17
+    CloseFilesBBS(run);
+    if (run.LogFile) run.LogFile->Flush();
+  }
+
+  // After the last directory.
+  run.Report->Flush();
+  if (run.OnLine) {
+    const bool a = run.Ansi;
+    CheckRemote(run, pre_mprint(run, run.ComPort, "\r\n\n%sTotal files%s: %s%ld", a ? "\x1b[0;31m" : "",
+                                a ? "\x1b[1;37m" : "", a ? "\x1b[1;31m" : "", static_cast<long>(run.TotalFileCount)));
+    platform::PauseMs(10);
+    CheckRemote(run, pre_mprint(run, run.ComPort, "%s\r\nTotal bytes%s: %s%ldk\n\n\r", a ? "\x1b[0;31m" : "",
+                                a ? "\x1b[1;37m" : "", a ? "\x1b[1;31m" : "", static_cast<long>(run.TotalByteSize)));
+    platform::PauseMs(10);
+  }
+}

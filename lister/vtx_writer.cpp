@@ -1,0 +1,129 @@
+// The listing writer: report header, FILES.BBS lists, directory banners, entries and totals.
+#include "common/format.h"
+#include "common/strings.h"
+#include "lister/run.h"
+#include "platform/clock.h"
+
+namespace {
+const char* C(const Run& run, int i) { return run.Color[i].c_str(); }
+
+std::string ReportDate() {
+  return platform::FormatLocal("     Report date: %B %d, %Y at %H:%M.%S\n", platform::Now());
+}
+
+void ToFilesBBS(Run& run, const std::string& text) {
+  if (run.OutFileBBS) run.OutFileBBS->Put(text);
+}
+}  // namespace
+
+void WriteBoth(Run& run, const std::string& report_text) {
+  run.Report->Put(report_text);
+  if (run.OutFileBBS) run.OutFileBBS->Put(StripColor(report_text));
+}
+
+void WriteReportHeader(Run& run) {
+  TextFile& r = *run.Report;
+  const ConfigRec& cfg = run.syscfg;
+  r.Printf("%s - A master file lister and more - REPORT:\n\n", kVersion);
+  r.Printf("%sFile Listing for%s: %s%s %s(%s%s%s)\n", C(run, 3), C(run, 2), C(run, 1), cfg.systemname.c_str(),
+           C(run, 5), C(run, 6), cfg.systemphone.c_str(), C(run, 5));
+  r.Put(ReportDate());
+  r.Printf(" %sWith your SysOp%s: %s%s\n", C(run, 3), C(run, 2), C(run, 1), cfg.sysopname.c_str());
+  if (run.NewFileDate) r.Printf("\nListing files %u days old and NEWER!\n", run.NewFileDate / 86400u);
+}
+
+void CreateFilesBBS(Run& run, const DirectoryRec& dir) {
+  std::string name = run.FileBBSname.empty() ? Format("%s%s.BBS", dir.path.c_str(), dir.filename.c_str())
+                                             : dir.path + run.FileBBSname;
+  run.Log(">>> Creating %s (FILES.BBS)", name.c_str());
+  run.OutFileBBS = TextFile::Create(name);
+  if (!run.OutFileBBS) return;
+  run.OutFileBBSName = name;
+  TextFile& f = *run.OutFileBBS;
+  const ConfigRec& cfg = run.syscfg;
+  f.Printf("%s - A master file lister and more\n", kVersion);
+  f.Printf("REPORT for %s\n\n", dir.name.c_str());
+  f.Printf("File Listing for: %s (%s)\n", cfg.systemname.c_str(), cfg.systemphone.c_str());
+  f.Put(ReportDate());
+  f.Printf(" With your SysOp: %s\n", cfg.sysopname.c_str());
+  if (run.NewFileDate) f.Printf("\nListing files %u days old and NEWER!\n", run.NewFileDate / 86400u);
+}
+
+void CloseFilesBBS(Run& run) {
+  if (!run.OutFileBBS) return;
+  if (!run.OutFileBBS->Commit()) run.Log("ERR: Error writing %s!", run.OutFileBBSName.c_str());
+  run.OutFileBBS.reset();
+}
+
+void WriteDirectoryBanner(Run& run, const DirectoryRec& dir, uint32_t files, bool cdrom) {
+  std::string title = Format("%s\xC4\xC4\xCD\xCD\xB5%sDirectory Name %s: %s%s %s: %s%lu %sfiles%s\xC6\xCD\xCD\xC4\xC4",
+                             C(run, 3), C(run, 1), C(run, 2), C(run, 5), dir.name.c_str(), C(run, 0), C(run, 6),
+                             static_cast<unsigned long>(files), C(run, 2), C(run, 3));
+  run.Report->Printf("\n\n%s\n", CenterText(title).c_str());
+  ToFilesBBS(run, Format("\n\n%s\n", CenterText(StripColor(title)).c_str()));
+  if (cdrom) {
+    std::string mark = Format("%s\xC4\xC4\xAF" "CD-ROM\xAE\xC4\xC4", C(run, 2));
+    run.Report->Printf("%s\n", CenterText(mark).c_str());
+  }
+  if (run.INI.Verbatum) {
+    std::string path_line = Format("\xC4\xC4\xC4\xAE%sDownload Dir.%s: %s%s\xAF\xC4\xC4\xC4", C(run, 3), C(run, 2),
+                                   C(run, 1), dir.path.c_str());
+    char dar = '-';
+    for (int bit = 15; bit >= 0; --bit)
+      if (dir.dar & (1u << bit)) {
+        dar = static_cast<char>('A' + bit);
+        break;
+      }
+    std::string info = Format(
+        "\xC4\xC4\xC4<%sSL%s: %s%d  %sAGE%s: %s%d  %sMAXFILES%s: %s%d  %sDAR%s: %s%c  %sDATA FILE%s: %s%s>\xC4\xC4\xC4",
+        C(run, 3), C(run, 2), C(run, 1), dir.dsl, C(run, 3), C(run, 2), C(run, 1), dir.age, C(run, 3), C(run, 2),
+        C(run, 1), dir.maxfiles, C(run, 3), C(run, 2), C(run, 1), dar, C(run, 3), C(run, 2), C(run, 1),
+        dir.filename.c_str());
+    for (const std::string& line : {path_line, info}) {
+      run.Report->Printf("%s\n", CenterText(line).c_str());
+      ToFilesBBS(run, Format("%s\n", CenterText(StripColor(line)).c_str()));
+    }
+  }
+  std::string rule(78, '\xC4');
+  rule += '\n';
+  WriteBoth(run, rule);
+}
+
+void WriteEntry(Run& run, const UploadsRec& rec, const std::string& size_text) {
+  std::string description = StripColor(rec.description);
+  if (run.INI.HighASCII) description = StripHighASCII(description);
+  description = StripNewline(description);
+  WriteBoth(run, Format("%s%s  %s%-5s  %s%-59s\n", C(run, 5), rec.filename.c_str(), C(run, 7), size_text.c_str(),
+                        C(run, 1), description.c_str()));
+}
+
+void WriteLongForm(Run& run, const UploadsRec& rec) {
+  std::string date = daten_to_date(rec.daten);
+  WriteBoth(run, Format("              %s%-30s%s  [%s%03d d/l's%s]  %s(%s%s%s)\n\n", C(run, 4), rec.upby.c_str(),
+                        C(run, 3), C(run, 1), rec.numdloads, C(run, 3), C(run, 5), C(run, 2), date.c_str(),
+                        C(run, 5)));
+}
+
+void WriteGIFLine(Run& run, const DirectoryRec& dir, const UploadsRec& rec) {
+  if (rec.filename.find(".GIF") == std::string::npos) return;
+  std::string path = dir.path + StripSpace(rec.filename);
+  if (!FileExist(run, path)) return;
+  std::string note = GetGIFres(run, path);
+  if (note == "!!!") return;
+  run.Report->Printf("              %s%s\n", C(run, 5), note.c_str());
+  ToFilesBBS(run, Format("              %s\n", note.c_str()));
+}
+
+void WriteReportTotals(Run& run) {
+  TextFile& r = *run.Report;
+  if (!run.Append) {
+    r.Printf("\n\n%sTotal Number of Files Listed%s: %s%lu", C(run, 9), C(run, 2), C(run, 1),
+             static_cast<unsigned long>(run.TotalFileCount));
+    r.Printf("\n       %sTotal Number of Bytes%s: %s%luk\n", C(run, 9), C(run, 2), C(run, 1),
+             static_cast<unsigned long>(run.TotalByteSize));
+  } else {
+    r.Put("\n/+ APPEND SWITCH used -- no total information available!");
+  }
+  if (run.NewFileDate)
+    r.Printf("%sListing Files %s%u %sdays and newer.\n", C(run, 9), C(run, 1), run.NewFileDate / 86400u, C(run, 9));
+}

@@ -1,0 +1,142 @@
+// Screen model, console state and the headless keyboard.
+#include "platform/console.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/cp437.h"
+
+namespace platform {
+
+void Screen::Put(int col, int row, uint8_t ch, uint8_t attr) {
+  if (col < 0 || col >= kCols || row < 0 || row >= kRows) return;
+  cells_[row][col] = Cell{ch, attr};
+}
+
+void Screen::Fill(uint8_t ch, uint8_t attr) {
+  for (auto& row : cells_)
+    for (auto& cell : row) cell = Cell{ch, attr};
+}
+
+void Screen::Load(const uint8_t* image) {
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      const uint8_t* p = image + (r * kCols + c) * 2;
+      cells_[r][c] = Cell{p[0], p[1]};
+    }
+}
+
+std::string Screen::Text() const {
+  std::string out;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kCols; ++c) AppendUtf8(out, Cp437ToUnicode(cells_[r][c].ch));
+    out += '\n';
+  }
+  return out;
+}
+
+std::string Screen::RowBytes(int row) const {
+  std::string out;
+  for (int c = 0; c < kCols; ++c) out += static_cast<char>(cells_[row][c].ch);
+  return out;
+}
+
+namespace {
+
+// Keys are the raw bytes of standard input; the end of input is remembered so nothing blocks after it.
+class StdinKeySource : public KeySource {
+ public:
+  bool KeyWaiting() override {
+    if (eof_) return false;
+    if (pending_ >= 0) return true;
+    struct pollfd p {0, POLLIN, 0};
+    int r = poll(&p, 1, 0);
+    if (r <= 0) return false;
+    pending_ = ReadByte();
+    return pending_ >= 0;
+  }
+  int ReadKey() override {
+    if (pending_ >= 0) {
+      int k = pending_;
+      pending_ = -1;
+      return k;
+    }
+    if (eof_) return -1;
+    return ReadByte();
+  }
+
+ private:
+  int ReadByte() {
+    unsigned char b;
+    for (;;) {
+      ssize_t n = read(0, &b, 1);
+      if (n == 1) return b;
+      if (n < 0 && errno == EINTR) continue;
+      eof_ = true;
+      return -1;
+    }
+  }
+  bool eof_ = false;
+  int pending_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<KeySource> StdinKeys() { return std::make_unique<StdinKeySource>(); }
+
+void Console::ClrScr() {
+  screen.Fill(' ', attr);
+  cursor_x = 1;
+  cursor_y = 1;
+}
+
+void Console::GotoXY(int x, int y) {
+  cursor_x = x;
+  cursor_y = y;
+}
+
+void Console::PutChar(uint8_t ch) {
+  screen.Put(cursor_x - 1, cursor_y - 1, ch, attr);
+  ++cursor_x;
+}
+
+void Console::SetForeground(int color) {
+  attr = static_cast<uint8_t>((attr & 0x70) | (color & 0x8F));
+}
+
+void Console::SetBackground(int color) {
+  attr = static_cast<uint8_t>((attr & 0x8F) | ((color & 7) << 4));
+}
+
+KeySource& Console::Keys() {
+  if (!keys_) keys_ = StdinKeys();
+  return *keys_;
+}
+
+bool Console::KbHit() { return Keys().KeyWaiting(); }
+
+int Console::GetCh() {
+  LogScreen();
+  return Keys().ReadKey();
+}
+
+void Console::LogScreen() {
+  static const char* path = std::getenv("VANTRIX_SCREEN_LOG");
+  if (!path || !*path) return;
+  if (FILE* f = std::fopen(path, "ab")) {
+    std::string text = screen.Text();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+}
+
+Console& TheConsole() {
+  static Console console;
+  return console;
+}
+
+}  // namespace platform

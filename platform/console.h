@@ -1,0 +1,78 @@
+// The PC text console: an 80x25 screen model of CP437 cells, the console state (attribute, cursor),
+// and the keyboard with DOS semantics. Headless, nothing is drawn and keys are the bytes of standard input.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+};
+
+class Screen {
+ public:
+  static constexpr int kCols = 80;
+  static constexpr int kRows = 25;
+  static constexpr int kImageBytes = kCols * kRows * 2;
+
+  // 0-based; writes outside the screen are dropped.
+  void Put(int col, int row, uint8_t ch, uint8_t attr);
+  const Cell& At(int col, int row) const { return cells_[row][col]; }
+  void Fill(uint8_t ch, uint8_t attr);
+  // A 4000-byte image: character then attribute for each cell, row by row.
+  void Load(const uint8_t* image);
+  // The 25 rows as UTF-8 text, each followed by a line feed.
+  std::string Text() const;
+  // One row's characters as CP437 bytes.
+  std::string RowBytes(int row) const;
+
+ private:
+  Cell cells_[kRows][kCols];
+};
+
+// Where keys come from. ReadKey returns a byte (0 then a scan code for an extended key),
+// or -1 at the end of input, at once and every time after.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  virtual bool KeyWaiting() = 0;
+  virtual int ReadKey() = 0;
+};
+
+std::unique_ptr<KeySource> StdinKeys();
+
+class Console {
+ public:
+  Screen screen;
+  uint8_t attr = 0x07;  // bits 0-3 foreground, 4-6 background, 7 blink
+  int cursor_x = 1;     // 1-based
+  int cursor_y = 1;
+  bool cursor_visible = true;
+
+  void ClrScr();
+  void GotoXY(int x, int y);
+  void PutChar(uint8_t ch);  // at the cursor in the current attribute; the cursor moves on
+  void SetForeground(int color);  // 0-15, plus 128 for blink
+  void SetBackground(int color);  // 0-7
+  void HideCursor() { cursor_visible = false; }
+  void NormalCursor() { cursor_visible = true; }
+
+  bool KbHit();
+  // A key wait: the screen is shown (and logged for tests) first. -1 at the end of input.
+  int GetCh();
+  void SetKeySource(std::unique_ptr<KeySource> keys) { keys_ = std::move(keys); }
+
+  // Appends the screen to VANTRIX_SCREEN_LOG, when set.
+  void LogScreen();
+
+ private:
+  KeySource& Keys();
+  std::unique_ptr<KeySource> keys_;
+};
+
+Console& TheConsole();
+
+}  // namespace platform

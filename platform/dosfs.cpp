@@ -1,0 +1,350 @@
+// DOS file names on POSIX: path mapping with a small cache of folder listings, flock sharing modes,
+// positional reads, and write-then-rename output files.
+#include "platform/dosfs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <list>
+#include <unordered_map>
+#include <vector>
+
+namespace dosfs {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+// Listings of recently used folders: lower-case name -> name on disk. A pass works folder by folder,
+// so a few folders are enough and memory does not grow with the file base.
+class ListingCache {
+ public:
+  const std::unordered_map<std::string, std::string>& Get(const std::string& folder) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->first == folder) {
+        entries_.splice(entries_.begin(), entries_, it);
+        return entries_.front().second;
+      }
+    }
+    std::unordered_map<std::string, std::string> names;
+    if (DIR* d = opendir(folder.empty() ? "." : folder.c_str())) {
+      while (struct dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        auto [it, inserted] = names.emplace(Lower(name), name);
+        if (!inserted && name < it->second) it->second = name;  // deterministic among case twins
+      }
+      closedir(d);
+    }
+    entries_.emplace_front(folder, std::move(names));
+    if (entries_.size() > kMaxFolders) entries_.pop_back();
+    return entries_.front().second;
+  }
+  void Forget(const std::string& folder) {
+    entries_.remove_if([&](const auto& e) { return e.first == folder; });
+  }
+  void Clear() { entries_.clear(); }
+
+ private:
+  static constexpr size_t kMaxFolders = 16;
+  std::list<std::pair<std::string, std::unordered_map<std::string, std::string>>> entries_;
+};
+
+ListingCache& Cache() {
+  static ListingCache cache;
+  return cache;
+}
+
+bool Exists(const std::string& p) {
+  struct stat st;
+  return lstat(p.c_str(), &st) == 0;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+std::string FolderOf(const std::string& host) {
+  size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  if (slash == 0) return "/";
+  return host.substr(0, slash);
+}
+
+// Splits "a/b//c" into components, dropping empty ones.
+std::vector<std::string> Components(std::string_view p) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < p.size()) {
+    size_t j = p.find('/', i);
+    if (j == std::string_view::npos) j = p.size();
+    if (j > i) out.emplace_back(p.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> HostPath(std::string_view dos) {
+  std::string root;
+  std::string rest;
+  if (dos.size() >= 2 && dos[1] == ':' && std::isalpha(static_cast<unsigned char>(dos[0]))) {
+    char var[] = "VANTRIX_DRIVE_X";
+    var[sizeof var - 2] = static_cast<char>(std::toupper(static_cast<unsigned char>(dos[0])));
+    const char* mapped = std::getenv(var);
+    if (!mapped || !*mapped) return std::nullopt;
+    root = mapped;
+    if (root.size() > 1 && root.back() == '/') root.pop_back();
+    rest = std::string(dos.substr(2));
+    for (char& c : rest) if (c == '\\') c = '/';
+    while (!rest.empty() && rest.front() == '/') rest.erase(rest.begin());
+  } else {
+    rest = std::string(dos);
+    for (char& c : rest) if (c == '\\') c = '/';
+    if (!rest.empty() && rest.front() == '/') root = "/";
+  }
+  std::string direct = root.empty() ? rest : (rest.empty() ? root : Join(root, rest));
+  if (direct.empty()) return direct;
+  if (Exists(direct)) return direct;
+
+  // Walk the components, matching each without regard to case where the exact name is missing.
+  std::string current = root;
+  bool missing = false;
+  std::vector<std::string> parts = Components(rest);
+  for (const std::string& part : parts) {
+    if (!missing && part != "." && part != "..") {
+      std::string exact = Join(current, part);
+      if (!Exists(exact)) {
+        const auto& names = Cache().Get(current);
+        auto it = names.find(Lower(part));
+        if (it != names.end()) {
+          current = Join(current, it->second);
+          continue;
+        }
+        missing = true;
+      }
+      current = exact;
+      continue;
+    }
+    current = Join(current, part);
+  }
+  if (!rest.empty() && rest.back() == '/') current += '/';
+  return current;
+}
+
+int Attributes(std::string_view dos_path) {
+  auto host = HostPath(dos_path);
+  if (!host || host->empty()) return ENOENT;
+  struct stat st;
+  if (stat(host->c_str(), &st) == 0) return 0;
+  int e = errno;
+  return e == ENOTDIR ? ENOENT : e;
+}
+
+std::optional<uint64_t> FileSize(std::string_view dos_path, int* err) {
+  auto host = HostPath(dos_path);
+  struct stat st;
+  if (!host || host->empty()) {
+    if (err) *err = ENOENT;
+    return std::nullopt;
+  }
+  if (stat(host->c_str(), &st) != 0) {
+    if (err) *err = errno;
+    return std::nullopt;
+  }
+  return static_cast<uint64_t>(st.st_size);
+}
+
+bool Remove(std::string_view dos_path) {
+  auto host = HostPath(dos_path);
+  if (!host || host->empty()) return false;
+  bool ok = unlink(host->c_str()) == 0;
+  if (ok) Cache().Forget(FolderOf(*host));
+  return ok;
+}
+
+void ForgetListings() { Cache().Clear(); }
+
+// ---- reading ----
+
+std::unique_ptr<InFile> InFile::Open(std::string_view dos_path, Sharing sharing, int* err) {
+  auto set = [&](int e) {
+    if (err) *err = e;
+    return nullptr;
+  };
+  auto host = HostPath(dos_path);
+  if (!host || host->empty()) return set(ENOENT);
+  int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return set(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return set(EACCES);
+  }
+  int lock = 0;
+  if (sharing == Sharing::DenyWrite) lock = LOCK_SH;
+  if (sharing == Sharing::DenyReadWrite) lock = LOCK_EX;
+  if (lock && flock(fd, lock | LOCK_NB) != 0) {
+    close(fd);
+    return set(EACCES);  // a sharing violation reads as access denied
+  }
+  if (err) *err = 0;
+  return std::unique_ptr<InFile>(new InFile(fd));
+}
+
+InFile::~InFile() { close(fd_); }
+
+uint64_t InFile::Length() const {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+size_t InFile::ReadAt(uint64_t offset, void* buffer, size_t n) const {
+  size_t done = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (done < n) {
+    ssize_t r = pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return done;
+}
+
+std::string InFile::ReadAll(size_t max_bytes) const {
+  std::string out;
+  char buf[65536];
+  uint64_t off = 0;
+  while (out.size() < max_bytes) {
+    size_t want = std::min(sizeof buf, max_bytes - out.size());
+    size_t got = ReadAt(off, buf, want);
+    if (got == 0) break;
+    out.append(buf, got);
+    off += got;
+  }
+  return out;
+}
+
+// ---- writing ----
+
+std::unique_ptr<OutFile> OutFile::Create(std::string_view dos_path, int* err) {
+  auto host = HostPath(dos_path);
+  if (!host || host->empty() || host->back() == '/') {
+    if (err) *err = ENOENT;
+    return nullptr;
+  }
+  struct stat st;
+  mode_t mode = 0;
+  if (stat(host->c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      if (err) *err = EISDIR;
+      return nullptr;
+    }
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  std::string folder = FolderOf(*host);
+  std::string base = host->substr(folder.empty() ? 0 : host->rfind('/') + 1);
+  std::string temp = Join(folder, "." + base + ".XXXXXX");
+  std::vector<char> tmpl(temp.begin(), temp.end());
+  tmpl.push_back('\0');
+  int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (err) *err = errno;
+    return nullptr;
+  }
+  fchmod(fd, mode);
+  if (err) *err = 0;
+  return std::unique_ptr<OutFile>(new OutFile(fd, *host, std::string(tmpl.data())));
+}
+
+std::unique_ptr<OutFile> OutFile::Append(std::string_view dos_path, int* err) {
+  auto host = HostPath(dos_path);
+  if (!host || host->empty()) {
+    if (err) *err = ENOENT;
+    return nullptr;
+  }
+  int fd = open(host->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    if (err) *err = errno;
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    if (err) *err = EISDIR;
+    return nullptr;
+  }
+  Cache().Forget(FolderOf(*host));
+  if (err) *err = 0;
+  return std::unique_ptr<OutFile>(new OutFile(fd, *host, std::string()));
+}
+
+OutFile::~OutFile() { Discard(); }
+
+void OutFile::Write(const void* data, size_t n) {
+  if (fd_ < 0 || error_) return;
+  buffer_.append(static_cast<const char*>(data), n);
+  if (buffer_.size() >= (1u << 16)) Flush();
+}
+
+bool OutFile::Flush() {
+  if (fd_ < 0) return false;
+  size_t done = 0;
+  while (!error_ && done < buffer_.size()) {
+    ssize_t w = write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      error_ = w < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<size_t>(w);
+  }
+  buffer_.clear();
+  return error_ == 0;
+}
+
+bool OutFile::Commit() {
+  if (fd_ < 0) return false;
+  Flush();
+  if (close(fd_) != 0 && !error_) error_ = errno;
+  fd_ = -1;
+  if (temp_path_.empty()) return error_ == 0;
+  if (!error_ && rename(temp_path_.c_str(), final_path_.c_str()) != 0) error_ = errno;
+  if (error_) unlink(temp_path_.c_str());
+  Cache().Forget(FolderOf(final_path_));
+  temp_path_.clear();
+  return error_ == 0;
+}
+
+void OutFile::Discard() {
+  if (fd_ >= 0) {
+    if (temp_path_.empty()) Flush();
+    close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_path_.empty()) {
+    unlink(temp_path_.c_str());
+    temp_path_.clear();
+  }
+  buffer_.clear();
+}
+
+}  // namespace dosfs

@@ -1,0 +1,83 @@
+// DOS file names on a POSIX file system: drive mapping, backslash paths, case-insensitive lookup,
+// sharing modes as locks, the attribute test, and files written whole or appended.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dosfs {
+
+// Host path of a DOS path text. "X:" is replaced by the folder in VANTRIX_DRIVE_X; backslashes become
+// slashes; each existing component is matched exactly first, then without regard to case. Components that
+// do not exist are kept as given. An unmapped drive gives nothing.
+std::optional<std::string> HostPath(std::string_view dos_path);
+
+// The attribute test: 0 when a file or folder of that name exists, else an errno value
+// (ENOENT, EACCES, ...).
+int Attributes(std::string_view dos_path);
+
+// Size in bytes of an existing file; errno value in *err on failure.
+std::optional<uint64_t> FileSize(std::string_view dos_path, int* err);
+
+bool Remove(std::string_view dos_path);
+
+enum class Sharing { Compatibility, DenyNone, DenyWrite, DenyReadWrite };
+
+// A file opened for reading. A folder, or a lock that another process holds against the requested
+// sharing mode, is a failed open.
+class InFile {
+ public:
+  static std::unique_ptr<InFile> Open(std::string_view dos_path, Sharing sharing, int* err = nullptr);
+  ~InFile();
+  InFile(const InFile&) = delete;
+  InFile& operator=(const InFile&) = delete;
+
+  uint64_t Length() const;  // current length, 0 on error
+  // Reads up to n bytes at offset; returns the number read (0 at or past the end, or on error).
+  size_t ReadAt(uint64_t offset, void* buffer, size_t n) const;
+  // The whole file (at most max_bytes).
+  std::string ReadAll(size_t max_bytes = SIZE_MAX) const;
+
+ private:
+  explicit InFile(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+// A file being written. Create() writes to a temporary file in the same folder that replaces the named
+// file only at Commit(); Append() writes in place. Writes are buffered; the first error is kept.
+class OutFile {
+ public:
+  static std::unique_ptr<OutFile> Create(std::string_view dos_path, int* err = nullptr);
+  static std::unique_ptr<OutFile> Append(std::string_view dos_path, int* err = nullptr);
+  ~OutFile();  // an uncommitted temporary file is removed
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+
+  void Write(const void* data, size_t n);
+  void Write(std::string_view s) { Write(s.data(), s.size()); }
+  bool Flush();
+  bool ok() const { return error_ == 0; }
+  int error() const { return error_; }
+  // Flushes and closes; a created file then replaces the old one. False when any write failed
+  // (the old file is then left as it was).
+  bool Commit();
+  // Closes without replacing anything (a created file's temporary copy is removed).
+  void Discard();
+
+ private:
+  OutFile(int fd, std::string final_path, std::string temp_path)
+      : fd_(fd), final_path_(std::move(final_path)), temp_path_(std::move(temp_path)) {}
+  int fd_;
+  std::string final_path_;
+  std::string temp_path_;  // empty when appending
+  std::string buffer_;
+  int error_ = 0;
+};
+
+// Forget cached folder listings (after the folder changed under us).
+void ForgetListings();
+
+}  // namespace dosfs
