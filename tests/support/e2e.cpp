@@ -1,0 +1,135 @@
+// End-to-end helpers: programs run through the shell with a controlled environment.
+#include "tests/support/e2e.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+
+namespace e2e {
+namespace {
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  std::random_device rd;
+  for (;;) {
+    path_ = fs::temp_directory_path() / ("vtx-test-" + std::to_string(rd()));
+    std::error_code ec;
+    if (fs::create_directory(path_, ec)) break;
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Read-only leftovers of a test must not stop the clean-up.
+  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+RunResult Run(const fs::path& cwd, const RunOptions& options) {
+  TempDir io;
+  std::map<std::string, std::string> env = {
+      {"TZ", "UTC"},
+      {"COMSPEC", "/bin/sh"},
+      {"VANTRIX_NODELAY", "1"},
+      {"VANTRIX_CLOCK", std::to_string(kClock)},
+      {"VANTRIX_SCREEN_LOG", (io.path() / "screens").string()},
+  };
+  for (const auto& [k, v] : options.env) env[k] = v;
+  std::string cmd = "cd " + Quote(cwd.string()) + " && env";
+  for (const auto& [k, v] : env) cmd += " " + Quote(k + "=" + v);
+  cmd += " " + Quote(options.binary.empty() ? VANTRIX_BIN : options.binary);
+  for (const std::string& a : options.args) cmd += " " + Quote(a);
+  if (!options.input.empty()) {
+    std::ofstream(io.path() / "in", std::ios::binary) << options.input;
+    cmd += " <" + Quote((io.path() / "in").string());
+  } else {
+    cmd += " </dev/null";
+  }
+  cmd += " >" + Quote((io.path() / "out").string()) + " 2>" + Quote((io.path() / "err").string());
+  cmd += "; echo $? >" + Quote((io.path() / "rc").string());
+  int rc = std::system(("/bin/sh -c " + Quote(cmd)).c_str());
+  RunResult r;
+  EXPECT_EQ(rc, 0) << cmd;
+  r.status = std::atoi(ReadFile(io.path() / "rc").c_str());
+  r.out = ReadFile(io.path() / "out");
+  r.err = ReadFile(io.path() / "err");
+  r.screens = ReadFile(io.path() / "screens");
+  return r;
+}
+
+RunResult RunVantrix(const fs::path& cwd, std::vector<std::string> args, std::string input) {
+  RunOptions o;
+  o.args = std::move(args);
+  o.input = std::move(input);
+  return Run(cwd, o);
+}
+
+void MakeBbs(const fs::path& out, const std::vector<std::string>& args) {
+  std::string cmd = Quote(MKBBS_BIN) + " " + Quote(out.string());
+  for (const std::string& a : args) cmd += " " + Quote(a);
+  cmd += " >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+std::string LogWithoutTimes(const std::string& log) {
+  static const std::regex stamp(
+      "(January|February|March|April|May|June|July|August|September|October|November|December) "
+      "[0-9]{2}, [0-9]{4} at [0-9]{2}:[0-9]{2}\\.[0-9]{2}");
+  return std::regex_replace(log, stamp, "<time>");
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string Crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace e2e
