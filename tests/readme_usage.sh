@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs every command of the README's "Using it on your BBS" section on a demo BBS with DOS paths on
+# drive C: and lower-case names on disk. Arguments: the build folder.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The section's code blocks, in order.
+awk '/^## Using it on your BBS/{on=1; next} /^## /{on=0} on' "$root/README.md" >"$work/section.md"
+awk '/^ *```sh$/{inblock=1; next} /^ *```$/{inblock=0} inblock' "$work/section.md" >"$work/steps.sh"
+awk '/^ *```cron$/{inblock=1; next} /^ *```$/{inblock=0} inblock' "$work/section.md" >"$work/cron.txt"
+[ -s "$work/steps.sh" ] && [ -s "$work/cron.txt" ] || { echo "no commands found in the README"; exit 1; }
+
+export PREFIX="$work/prefix" BBS="$work/bbs"
+"$build/bin/mkbbs" "$BBS" --drive C --lower-case-disk --dirs 6 --files 8 >/dev/null
+rm -f "$BBS/VANTRIX.INI"   # step 4 says the editor writes the defaults
+mkdir "$work/top" && ln -s "$build" "$work/top/build"
+
+export VANTRIX_NODELAY=1 TZ=UTC
+(cd "$work/top" && bash -euo pipefail "$work/steps.sh") >"$work/steps.out" 2>&1 || {
+  cat "$work/steps.out"; echo "README steps failed"; exit 1; }
+grep -q "VANTRIX ended with reason 0" "$work/steps.out" || { cat "$work/steps.out"; exit 1; }
+for f in VANTRIX VTXCFG KORVATAB; do [ -x "$PREFIX/bin/$f" ] || { echo "$f not installed"; exit 1; }; done
+[ -s "$BBS/VANTRIX.INI" ] || { echo "the editor wrote no settings"; exit 1; }
+grep -q "Total Number of Files Listed" "$BBS/VANTRIX.UTF8.TXT" || { echo "no converted report"; exit 1; }
+if grep -q $'\r' "$BBS/VANTRIX.UTF8.TXT"; then echo "CR left in the converted report"; exit 1; fi
+ls "$BBS"/files/dir00001/FILES.BBS >/dev/null
+
+# The cron line, with the sysop's folders replaced by the demo's and the five time fields dropped.
+cron=$(sed -e "s|/srv/bbs|$BBS|g" -e "s|/usr/local|$PREFIX|g" "$work/cron.txt" | sed "s/^ *//" | cut -d" " -f6-)
+rm -f "$BBS/VANTRIX.LST"
+(cd / && env -i PATH=/usr/bin:/bin VANTRIX_NODELAY=1 sh -c "$cron")
+grep -q "Total Number of Files Listed" "$BBS/VANTRIX.LST" || { echo "cron line made no report"; exit 1; }
+echo "README usage steps: all passed"
