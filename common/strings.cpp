@@ -1,6 +1,8 @@
 // String helpers.
 #include "common/strings.h"
 
+#include <algorithm>
+
 namespace {
 constexpr size_t kCopyLimit = 160;
 constexpr size_t kLineLimit = 80;
@@ -34,7 +36,9 @@ std::string ShortenString(std::string_view s, uint8_t max_length) {
 }
 
 std::string StripNewline(std::string_view s) {
+  if (s.find_first_of("\r\n") == std::string_view::npos) return Cut(std::string(s), kCopyLimit);
   std::string out;
+  out.reserve(s.size());
   for (char c : s)
     if (c != '\r' && c != '\n') out += c;
   return Cut(std::move(out), kCopyLimit);
@@ -52,7 +56,9 @@ std::string StripSpace(std::string_view s) {
 }
 
 std::string StripColor(std::string_view s) {
+  if (s.find(kColorByte) == std::string_view::npos) return Cut(std::string(s), kCopyLimit);
   std::string out;
+  out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == kColorByte) {
       ++i;

@@ -47,15 +47,14 @@ std::unique_ptr<TextFile> TextFile::Append(std::string_view dos_path, int* err) 
 }
 
 void TextFile::Put(std::string_view text) {
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      out_->Write(text.data() + start, i - start);
-      out_->Write("\r\n", 2);
-      start = i + 1;
-    }
+  for (;;) {
+    size_t nl = text.find('\n');
+    if (nl == std::string_view::npos) break;
+    out_->Write(text.data(), nl);
+    out_->Write("\r\n", 2);
+    text.remove_prefix(nl + 1);
   }
-  out_->Write(text.data() + start, text.size() - start);
+  out_->Write(text.data(), text.size());
 }
 
 void TextFile::Printf(const char* format, ...) {

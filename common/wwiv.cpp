@@ -18,7 +18,7 @@ std::string TextField(const uint8_t* p, size_t width) {
 
 ConfigRec DecodeConfigRec(std::string_view bytes) {
   uint8_t rec[kConfigRecSize] = {};
-  std::memcpy(rec, bytes.data(), bytes.size() < kConfigRecSize ? bytes.size() : kConfigRecSize);
+  if (!bytes.empty()) std::memcpy(rec, bytes.data(), bytes.size() < kConfigRecSize ? bytes.size() : kConfigRecSize);
   ConfigRec c;
   c.datadir = TextField(rec + 204, 81);
   c.systemname = TextField(rec + 772, 51);

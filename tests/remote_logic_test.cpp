@@ -1,0 +1,138 @@
+// The modem check's judgement of a serial status word, and the multitasker display texts.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lister/run.h"
+#include "tests/support/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StatusWord : public ::testing::Test {
+ protected:
+  void SetUp() override { OpenLog(); }
+  // A fresh, empty log.
+  void OpenLog() {
+    run_.LogFile.reset();
+    fs::remove(log_path());
+    run_.INI.OkLogEntry = true;
+    run_.LogFile = TextFile::Append(log_path().string());
+    ASSERT_TRUE(run_.LogFile);
+  }
+  fs::path log_path() const { return dir_ / "VANTRIX.LOG"; }
+  // Closes the log and returns what it holds.
+  std::string Log() {
+    EXPECT_TRUE(run_.LogFile->Commit());
+    run_.LogFile.reset();
+    return e2e::ReadFile(log_path());
+  }
+
+  e2e::TempDir dir_;
+  ::Run run_;
+};
+
+TEST_F(StatusWord, Judgement) {
+  struct Case {
+    uint16_t word;
+    uint16_t comport;
+    uint8_t result;
+    std::string log;
+  };
+  const Case cases[] = {
+      {0x60B0, 0, 1,
+       "The modem is returning 0x60b0 on COM1\r\n"
+       "       Modem access is successful.\r\n"},
+      {0x6130, 1, 0,
+       "The modem is returning 0x6130 on COM2\r\n"
+       "       Modem access is denied (no carrier)\r\n"},
+      {0xFFFF, 0, 0,
+       "The modem is returning 0xffff on COM1\r\n"
+       "       There is NO modem on this COM1!\r\n"},
+      {0xFFFF, 3, 0,
+       "The modem is returning 0xffff on COM4\r\n"
+       "       There is NO modem on this COM4!\r\n"},
+      {0x6190, 0, 1, "The modem is returning 0x6190 on COM1\r\n"},
+      {0x0130, 2, 0,
+       "The modem is returning 0x130 on COM3\r\n"
+       "       Modem access is denied (turn it on!)\r\n"},
+      {0x6000, 0, 0,
+       "The modem is returning 0x6000 on COM1\r\n"
+       "       Modem access is denied (turn it on!)\r\n"},
+      {0x01B0, 0, 0,  // "0x1b0": the fifth character is the low half
+       "The modem is returning 0x1b0 on COM1\r\n"
+       "       Modem access is denied (turn it on!)\r\n"},
+      {0x0FB3, 0, 0,
+       "The modem is returning 0xfb3 on COM1\r\n"
+       "       Modem access is denied (no carrier)\r\n"},
+      {0x00B0, 0, 1, "The modem is returning 0xb0 on COM1\r\n"},  // no fifth character
+      {0x61F0, 1, 0,
+       "The modem is returning 0x61f0 on COM2\r\n"
+       "       There is NO modem on this COM2!\r\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.word);
+    OpenLog();
+    EXPECT_EQ(JudgeStatusWord(run_, k.comport, k.word), k.result);
+    EXPECT_EQ(run_.ModemState, k.word);
+    EXPECT_EQ(Log(), k.log);
+    run_.ModemState = 0;
+  }
+}
+
+TEST_F(StatusWord, SameWordAgainIsNotLookedAt) {
+  EXPECT_EQ(JudgeStatusWord(run_, 0, 0x6130), 0);
+  EXPECT_EQ(JudgeStatusWord(run_, 0, 0x6130), 1);
+  EXPECT_EQ(JudgeStatusWord(run_, 0, 0x60B0), 1);
+  EXPECT_EQ(JudgeStatusWord(run_, 0, 0x60B0), 1);
+  EXPECT_EQ(Log(),
+            "The modem is returning 0x6130 on COM1\r\n"
+            "       Modem access is denied (no carrier)\r\n"
+            "The modem is returning 0x60b0 on COM1\r\n"
+            "       Modem access is successful.\r\n");
+}
+
+TEST_F(StatusWord, ZeroAtTheStartEqualsTheInitialState) {
+  EXPECT_EQ(run_.ModemState, 0);
+  EXPECT_EQ(JudgeStatusWord(run_, 0, 0x0000), 1);
+  EXPECT_EQ(Log(), "");
+}
+
+TEST(Multitasker, DisplayTexts) {
+  struct Case {
+    uint8_t multitasker;
+    uint16_t dv, win;
+    int dos_major, dos_minor;
+    const char* screen;
+    const char* log;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 7, 10, "(NONE)", "NO MULTITASKER"},
+      {1, 0x022A, 0, 7, 10, "DV 2.42", "DV 2.42"},
+      {1, 0x0205, 0, 7, 10, "DV 2.05", "DV 2.05"},
+      {2, 0, 0x0A03, 7, 10, "WIN 3.10", "WIN 3.10"},
+      {2, 0, 0x0004, 7, 10, "Windows 95", "Windows 95"},
+      {2, 0, 0x5F04, 7, 10, "Windows 95", "Windows 95"},
+      {2, 0, 0x0080, 7, 10, "WIN 128.00", "WIN 128.00"},
+      {2, 0, 0x0B03, 7, 10, "WIN 3.11", "WIN 3.11"},
+      {3, 0x022A, 0x0A03, 7, 10, "DV and WIN", "(DV 2.42/WIN 3.10)"},
+      {4, 0, 0, 20, 10, "OS/2 2.10", "OS/2 2.10:"},
+      {4, 0, 0, 20, 0, "OS/2 2.00", "OS/2 2.00:"},
+      {4, 0, 0, 30, 5, "OS/2 3.05", "OS/2 3.05:"},
+      {5, 0x022A, 0, 20, 10, "(UNKNOWN)", "UNKNOWN"},
+      {6, 0, 0x0A03, 20, 10, "(UNKNOWN)", "UNKNOWN"},
+      {7, 0x022A, 0x0A03, 20, 10, "(UNKNOWN)", "UNKNOWN"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << int{k.multitasker} << " " << k.screen);
+    MultitaskerText t = DescribeMultitasker(k.multitasker, k.dv, k.win, k.dos_major, k.dos_minor);
+    EXPECT_EQ(t.screen, k.screen);
+    EXPECT_EQ(t.log, k.log);
+  }
+}
+
+}  // namespace
