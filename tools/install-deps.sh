@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, skipping those already there.
+# Installs the Debian packages the build and the tests need (and any named as arguments),
+# skipping those already there.
 set -euo pipefail
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libncurses-dev tmux)
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libncurses-dev tmux "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The benchmark: VANTRIX on a generated file base against the I/O baseline (cat of every .DIR and .EXT
+# file, then dd of as many bytes as the report holds), in one run, alternating, with medians.
+# Usage: bench/run.sh [build-folder]   (BENCH_CACHE chooses where the generated BBS sets are kept)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+bin=$build/bin
+cache=${BENCH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrix-bench}
+pairs=${BENCH_PAIRS:-5}
+mkdir -p "$cache"
+"$root/tools/install-deps.sh" bc time findutils
+export COMSPEC=/bin/sh VANTRIX_NODELAY=1 TZ=UTC
+
+# make_set NAME DIRS FILES [mkbbs options...]: generated once, kept in the cache.
+make_set() {
+  local name=$1 dirs=$2 files=$3; shift 3
+  local dir=$cache/$name
+  if [ ! -f "$dir/.complete" ]; then
+    rm -rf "$dir"
+    "$bin/mkbbs" "$dir" --bench --dirs "$dirs" --files "$files" --ext 50 --ext-lines 3-6 "$@" >/dev/null
+    touch "$dir/.complete"
+  fi
+  echo "$dir"
+}
+
+now() { date +%s.%N; }
+median() { sort -g | awk '{a[NR]=$1} END {if (NR % 2) print a[(NR+1)/2]; else printf "%.4f\n", (a[NR/2]+a[NR/2+1])/2}'; }
+
+# lister DIR SWITCHES...: one run, prints its seconds.
+lister() {
+  local dir=$1; shift
+  rm -f "$dir/VANTRIX.LOG" "$dir/VANTRIX.LST"
+  local t0; t0=$(now)
+  (cd "$dir" && "$bin/VANTRIX" "$@" </dev/null >/dev/null 2>&1) || { echo "VANTRIX failed in $dir" >&2; exit 1; }
+  echo "$(now) - $t0" | bc -l
+}
+
+# baseline DIR BYTES: reading the input and writing the report's size.
+baseline() {
+  local dir=$1 bytes=$2
+  local t0; t0=$(now)
+  find "$dir/DATA" -name '*.DIR' -o -name '*.EXT' | xargs cat >/dev/null
+  dd if=/dev/zero of="$dir/BASELINE.OUT" bs=1M count=$(( (bytes + 1048575) / 1048576 )) status=none
+  rm -f "$dir/BASELINE.OUT"
+  echo "$(now) - $t0" | bc -l
+}
+
+peak_kb() {  # peak resident memory of one run, in kilobytes
+  local dir=$1; shift
+  rm -f "$dir/VANTRIX.LOG" "$dir/VANTRIX.LST"
+  (cd "$dir" && /usr/bin/time -v "$bin/VANTRIX" "$@" </dev/null 2>&1 >/dev/null | awk '/Maximum resident/ {print $6}')
+}
+
+main_set=$(make_set d1000 1000 1000)
+records=$(( $(find "$main_set/DATA" -name '*.DIR' -printf '%s\n' | awk '{s+=$1} END {print s}') / 144 - 1000 ))
+echo "set: 1000 directories x 1000 files ($records records), in $main_set"
+
+a=(); b=()
+for i in $(seq "$pairs"); do
+  a+=("$(lister "$main_set" /Q /E)")
+  report_bytes=$(stat -c %s "$main_set/VANTRIX.LST")
+  b+=("$(baseline "$main_set" "$report_bytes")")
+done
+ma=$(printf '%s\n' "${a[@]}" | median)
+mb=$(printf '%s\n' "${b[@]}" | median)
+echo "report: $report_bytes bytes"
+echo "VANTRIX /Q /E median: ${ma}s   baseline median: ${mb}s   ($pairs pairs)"
+
+for sw in /F /X /Z; do
+  runs=(); for i in 1 2 3; do runs+=("$(lister "$main_set" /Q /E "$sw")"); done
+  m=$(printf '%s\n' "${runs[@]}" | median)
+  echo "VANTRIX /Q /E $sw median: ${m}s ($(echo "$m / $ma" | bc -l | xargs printf '%.2f') x /Q /E)"
+done
+
+if command -v tmux >/dev/null; then
+  sock=vtx-bench-$$
+  runs=()
+  for i in 1 2 3; do
+    rm -f "$main_set/VANTRIX.LOG" "$main_set/VANTRIX.LST" "$cache/screen.done"
+    t0=$(now)
+    tmux -L "$sock" new-session -d -x 80 -y 25 \
+      "cd '$main_set' && COMSPEC=/bin/sh VANTRIX_NODELAY=1 '$bin/VANTRIX' /E; touch '$cache/screen.done'"
+    while [ ! -f "$cache/screen.done" ]; do sleep 0.05; done
+    runs+=("$(echo "$(now) - $t0" | bc -l)")
+    tmux -L "$sock" kill-server 2>/dev/null || true
+  done
+  m=$(printf '%s\n' "${runs[@]}" | median)
+  echo "status-screen run (tmux 80x25) median: ${m}s ($(echo "$m / $ma" | bc -l | xargs printf '%.2f') x quiet)"
+fi
+
+for size in 100 3000; do
+  set_dir=$(make_set "d$size" "$size" 1000 --no-files)
+  runs=(); for i in 1 2 3; do runs+=("$(lister "$set_dir" /Q /E)"); done
+  m=$(printf '%s\n' "${runs[@]}" | median)
+  echo "$size x 1000: median ${m}s ($(echo "$m / $ma" | bc -l | xargs printf '%.2f') x 1000 x 1000)"
+done
+
+if [ -x /usr/bin/time ]; then
+  for size in 100 1000 3000; do
+    echo "peak memory $size x 1000: $(peak_kb "$cache/d$size" /Q /E) KiB"
+  done
+fi
+echo "ratio=$(echo "$ma / $mb" | bc -l | xargs printf '%.2f')"
