@@ -98,17 +98,6 @@ std::string GetGIFres(Run& run, std::string_view file_name) {
   return FormatCut(80, "(%ux%u -- %d colors)", width, height, colors);
 }
 
-void DisplayScreen(Run&, uint8_t screen_number) {
-  platform::Console& con = platform::TheConsole();
-  con.ClrScr();
-  if (screen_number == 4) {
-    // Error screen colours: yellow on black, the last three rows light red.
-    for (int row = 0; row < platform::Screen::kRows; ++row)
-      for (int col = 0; col < platform::Screen::kCols; ++col)
-        con.screen.Put(col, row, ' ', row < 22 ? 0x0E : 0x0C);
-  }
-}
-
 void Progress(int16_t color, int16_t row, int16_t line, int16_t current, int16_t total) {
   static const char kBar[] = "\xF0\xF0\xF0\xF0\xF0\xF0\xF0\xF0\xF0\xF0";
   if (total == 0) return;

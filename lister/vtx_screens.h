@@ -1,0 +1,25 @@
+// The lister's stored screen images (status screen, three help pages, error screen) and DisplayScreen.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "platform/console.h"
+
+struct Run;
+
+// Character then attribute for each of the 80x25 cells, row by row from the top left.
+using ScreenImageBytes = std::array<uint8_t, platform::Screen::kImageBytes>;
+
+extern const ScreenImageBytes MAINSCREEN;
+extern const ScreenImageBytes HELPSCREEN1;
+extern const ScreenImageBytes HELPSCREEN2;
+extern const ScreenImageBytes HELPSCREEN3;
+extern const ScreenImageBytes ERRORSCREEN;
+
+enum class ScreenId : uint8_t { kMain, kHelp1, kHelp2, kHelp3, kError };
+
+const uint8_t* ScreenImage(ScreenId id);
+
+// 1 the status screen, 2 the three help pages (each with its title and a key wait), 4 the error
+// screen; any other number leaves the screen clear.
+void DisplayScreen(Run& run, uint8_t screen_number);
