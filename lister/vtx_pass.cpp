@@ -178,7 +178,7 @@ void DirectoryPass(Run& run) {
     Cover_Up(66, 12, 10, 2);
 
     // D15: F1-F9
-    for (uint32_t r = 1; NumberFiles > 0 && r <= NumberFiles && !run.Abort; ++r) {
+    for (uint64_t r = 1; r <= NumberFiles && !run.Abort; ++r) {
       if (con.KbHit()) {
         int key = con.GetCh();
         if (key == 'F' || key == 'f') {
@@ -196,7 +196,11 @@ void DirectoryPass(Run& run) {
         Progress(0x2C, 66, 12, static_cast<int16_t>(r), static_cast<int16_t>(NumberFiles + 1));
       }
       const uint8_t* raw_record;
-      if (!records.Read(r, &raw_record)) continue;
+      if (!records.Read(r, &raw_record)) {
+        // A header count above the records present: nothing further can be read either.
+        if (dir_file->Length() < (r + 1) * kUploadsRecSize) break;
+        continue;
+      }
       const UploadsRec rec = DecodeUploadsRec(raw_record);
       uint32_t Size = rec.numbytes >> 10;
       std::string file_path;

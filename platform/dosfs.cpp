@@ -165,6 +165,10 @@ std::optional<uint64_t> FileSize(std::string_view dos_path, int* err) {
     if (err) *err = errno;
     return std::nullopt;
   }
+  if (S_ISDIR(st.st_mode)) {  // a folder has no size of its own, as on DOS
+    if (err) *err = EISDIR;
+    return std::nullopt;
+  }
   return static_cast<uint64_t>(st.st_size);
 }
 

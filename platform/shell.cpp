@@ -56,7 +56,11 @@ std::string SelfFolder() {
   return slash == std::string::npos ? std::string() : p.substr(0, slash);
 }
 
+bool g_child_stdin_detached = false;
+
 }  // namespace
+
+void SetChildStdinDetached(bool detached) { g_child_stdin_detached = detached; }
 
 std::optional<std::string> FindDosProgram(std::string_view dos_name) {
   std::string name = Upper(dos_name);
@@ -109,6 +113,13 @@ int RunThroughComspec(const std::string& comspec, const std::string& command_lin
   }
   if (pid == 0) {
     close(pipefd[0]);
+    if (g_child_stdin_detached) {
+      int null_fd = open("/dev/null", O_RDONLY);
+      if (null_fd >= 0 && null_fd != 0) {
+        dup2(null_fd, 0);
+        close(null_fd);
+      }
+    }
     const char* flag = dos_style ? "/C" : "-c";
     execl(comspec.c_str(), comspec.c_str(), flag, command.c_str(), static_cast<char*>(nullptr));
     int e = errno;

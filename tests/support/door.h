@@ -1,0 +1,47 @@
+// Door runs: the lister started as a WWIV chain, with the caller on the far end of a socketpair.
+#pragma once
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace door {
+
+namespace fs = std::filesystem;
+
+// A chain file as WWIV writes it: 24 lines ending in CR LF, the caller's name on line 2, the ANSI
+// flag on line 14 and the COM port on line 21 (counted from 1). A smaller `lines` keeps only the
+// first lines.
+std::string ChainFile(const std::string& name, int ansi, int com_port, int lines = 24);
+
+// A small BBS: CONFIG.DAT naming the system "Door Test BBS", `directories` DIRS.DAT records of which
+// only the first (UPLOADS) is in VANTRIX.INC, and UPLOADS holding two files of 2048 and 5000 bytes
+// (2k + 4k). Settings are the defaults.
+void WriteBbs(const fs::path& dir, int directories);
+
+enum class Caller {
+  kWatches,  // reads everything until the lister ends
+  kStops,    // sends `stop` once `cue` has arrived
+  kHangsUp,  // closes its end once `cue` has arrived
+};
+
+struct DoorRun {
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;  // on top of the harness defaults (TZ, COMSPEC, clock, ...)
+  int line_fd = 3;                         // the lister's descriptor for its end of the line
+  Caller caller = Caller::kWatches;
+  std::string cue;
+  std::string stop = "\x03";
+};
+
+struct DoorResult {
+  int status = -1;        // exit status, or -1 when the lister did not exit normally
+  std::string received;   // every byte the caller got, in order
+  std::string screens;    // VANTRIX_SCREEN_LOG: the screen at every key wait and at exit
+};
+
+// Runs the built VANTRIX in `cwd` with its end of the line on `line_fd` (standard input is
+// /dev/null unless the line is descriptor 0) and plays the caller.
+DoorResult RunDoor(const fs::path& cwd, const DoorRun& run);
+
+}  // namespace door
