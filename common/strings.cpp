@@ -36,7 +36,8 @@ std::string ShortenString(std::string_view s, uint8_t max_length) {
 }
 
 std::string StripNewline(std::string_view s) {
-  if (s.find_first_of("\r\n") == std::string_view::npos) return Cut(std::string(s), kCopyLimit);
+  if (std::none_of(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; }))
+    return Cut(std::string(s), kCopyLimit);
   std::string out;
   out.reserve(s.size());
   for (char c : s)

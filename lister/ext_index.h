@@ -1,6 +1,7 @@
 // A directory's .EXT file with an index of its entries: the first entry of each name, found in file
 // order as a scan from the start would find it, and extended when the file grows.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,8 +19,9 @@ class ExtIndex {
   };
   // The first entry whose name equals `name`, if any.
   bool Find(const std::string& name, Entry* entry);
-  // Up to n bytes of text at offset; fewer at the end of the file.
-  std::string ReadText(uint64_t offset, size_t n) const;
+  // Up to n bytes of text at offset; fewer at the end of the file. Read through a block buffer:
+  // the texts of a directory are mostly read in file order.
+  std::string_view ReadText(uint64_t offset, size_t n);
 
  private:
   void Extend(uint64_t length);
@@ -28,4 +30,10 @@ class ExtIndex {
   uint64_t next_ = 0;       // where the next index record stands
   uint64_t scanned_to_ = 0; // file length when the index was last extended
   bool ended_ = false;      // a negative length ends every search here
+  // A miss looks at the file's length again at most this often, so an appended entry is found
+  // without a stat per lookup.
+  static constexpr std::chrono::milliseconds kRecheck{50};
+  std::chrono::steady_clock::time_point checked_{};
+  std::string block_;
+  uint64_t block_start_ = 0;
 };

@@ -30,10 +30,14 @@ void ExtIndex::Extend(uint64_t length) {
 bool ExtIndex::Find(const std::string& name, Entry* entry) {
   auto it = first_.find(name);
   if (it == first_.end() && !ended_) {
-    uint64_t length = file_->Length();
-    if (length != scanned_to_) {
-      Extend(length);
-      it = first_.find(name);
+    auto now = std::chrono::steady_clock::now();
+    if (scanned_to_ == 0 || now - checked_ >= kRecheck) {
+      checked_ = now;
+      uint64_t length = file_->Length();
+      if (length != scanned_to_) {
+        Extend(length);
+        it = first_.find(name);
+      }
     }
   }
   if (it == first_.end()) return false;
@@ -41,26 +45,37 @@ bool ExtIndex::Find(const std::string& name, Entry* entry) {
   return true;
 }
 
-std::string ExtIndex::ReadText(uint64_t offset, size_t n) const {
-  std::string text(n, '\0');
-  text.resize(file_->ReadAt(offset, text.data(), n));
-  return text;
+std::string_view ExtIndex::ReadText(uint64_t offset, size_t n) {
+  constexpr size_t kBlock = 1 << 16;
+  if (offset < block_start_ || offset + n > block_start_ + block_.size()) {
+    block_start_ = offset;
+    block_.resize(n > kBlock ? n : kBlock);
+    block_.resize(file_->ReadAt(offset, block_.data(), block_.size()));
+  }
+  std::string_view text(block_);
+  text.remove_prefix(offset - block_start_);
+  return text.substr(0, n);
 }
 
 namespace {
 constexpr size_t kExtLineLimit = 80;
+constexpr const char* kExtIndent = "                     ";  // 21 blanks
 
-void WriteExtendedLine(Run& run, const std::string& collected) {
-  std::string line = StripColor(CString(collected));
-  if (run.INI.HighASCII) line = StripHighASCII(line);
-  line = StripNewline(line);
-  run.Report->Put("                     ");
+void WriteExtendedLine(Run& run, std::string_view collected) {
+  collected = CString(collected);
+  std::string cleaned;
+  if (run.INI.HighASCII || collected.find(kColorByte) != std::string_view::npos) {
+    cleaned = StripColor(collected);
+    if (run.INI.HighASCII) cleaned = StripHighASCII(cleaned);
+    collected = cleaned;
+  }
+  run.Report->Put(kExtIndent);
   run.Report->Put(run.Color[9]);
-  run.Report->Put(line);
+  run.Report->Put(collected);
   run.Report->Put("\n");
   if (run.OutFileBBS) {
-    run.OutFileBBS->Put("                     ");
-    run.OutFileBBS->Put(line);
+    run.OutFileBBS->Put(kExtIndent);
+    run.OutFileBBS->Put(collected);
     run.OutFileBBS->Put("\n");
   }
 }
@@ -70,19 +85,23 @@ void AddExtended(Run& run, const std::string& fn, ExtIndex* ext) {
   if (!ext) return;
   ExtIndex::Entry entry;
   if (!ext->Find(fn, &entry) || entry.len < 1) return;
-  std::string text = ext->ReadText(entry.text_offset, static_cast<size_t>(entry.len - 1));
+  std::string_view text = ext->ReadText(entry.text_offset, static_cast<size_t>(entry.len - 1));
+  // Lines end at CR; LF is dropped wherever it stands; a line over 80 characters goes on as a
+  // further line; text after the last CR is not written.
   std::string line;
-  for (char c : text) {
-    if (c == '\n') continue;
-    if (c == '\r') {
-      WriteExtendedLine(run, line);
-      line.clear();
-      continue;
+  while (!text.empty()) {
+    size_t cr = text.find('\r');
+    std::string_view piece = text.substr(0, cr);
+    text.remove_prefix(cr == std::string_view::npos ? text.size() : cr + 1);
+    line.clear();
+    for (size_t lf; (lf = piece.find('\n')) != std::string_view::npos; piece.remove_prefix(lf + 1))
+      line.append(piece.substr(0, lf));
+    line.append(piece);
+    std::string_view rest(line);
+    while (rest.size() > kExtLineLimit) {
+      WriteExtendedLine(run, rest.substr(0, kExtLineLimit));
+      rest.remove_prefix(kExtLineLimit);
     }
-    if (line.size() == kExtLineLimit) {  // an overlong line goes on as a further line
-      WriteExtendedLine(run, line);
-      line.clear();
-    }
-    line += c;
+    if (cr != std::string_view::npos) WriteExtendedLine(run, rest);
   }
 }
