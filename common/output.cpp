@@ -79,6 +79,7 @@ void Banner(std::string_view text, int line) {
   int column = center(text, width);
   for (int c = 0; c < 16; ++c) {
     DirectText(static_cast<uint8_t>(c), column - 1, line - 1, text);
+    if (!platform::NoDelay()) platform::TheConsole().Present();
     platform::CosmeticPauseMs(25);
   }
 }

@@ -31,6 +31,9 @@ class TextFile {
   static std::unique_ptr<TextFile> Append(std::string_view dos_path, int* err = nullptr);
 
   void Put(std::string_view text);
+  // Text known to hold no line feed, and a line end.
+  void PutPlain(std::string_view text) { out_->Write(text.data(), text.size()); }
+  void EndLine() { out_->Write("\r\n", 2); }
   void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   bool Flush() { return out_->Flush(); }
   bool ok() const { return out_->ok(); }

@@ -145,6 +145,6 @@ int VantrixMain(int argc, char** argv) {
     status = e.status;
   }
   run.CloseAllFiles();
-  platform::TheConsole().LogScreen();
+  platform::TheConsole().Finish();
   return status & 0xFF;
 }

@@ -69,14 +69,15 @@ void WriteExtendedLine(Run& run, std::string_view collected) {
     if (run.INI.HighASCII) cleaned = StripHighASCII(cleaned);
     collected = cleaned;
   }
-  run.Report->Put(kExtIndent);
-  run.Report->Put(run.Color[9]);
-  run.Report->Put(collected);
-  run.Report->Put("\n");
+  // `collected` holds no CR or LF: they end or leave a line before it gets here.
+  run.Report->PutPlain(kExtIndent);
+  run.Report->PutPlain(run.Color[9]);
+  run.Report->PutPlain(collected);
+  run.Report->EndLine();
   if (run.OutFileBBS) {
-    run.OutFileBBS->Put(kExtIndent);
-    run.OutFileBBS->Put(collected);
-    run.OutFileBBS->Put("\n");
+    run.OutFileBBS->PutPlain(kExtIndent);
+    run.OutFileBBS->PutPlain(collected);
+    run.OutFileBBS->EndLine();
   }
 }
 }  // namespace

@@ -118,6 +118,7 @@ void Run::bye(int reason, const char* format, ...) {
   con.ClrScr();
   std::string thanks = Format("\x03nTHANKS FOR USING %s!", kVersion);
   PrintText(center(thanks, 80), 10, thanks);
+  if (!platform::NoDelay()) con.Present();
   platform::CosmeticPauseMs(1000);
 
   CloseAllFiles();
@@ -134,7 +135,10 @@ void ExecuteCFG(Run& run, uint8_t del) {
   platform::Console& con = platform::TheConsole();
   con.ClrScr();
   if (del) dosfs::Remove(kIniName);
-  if (!SystemExecute(run, "%s", kEditorName)) {
+  con.Suspend();  // the editor draws on the terminal itself
+  uint8_t started = SystemExecute(run, "%s", kEditorName);
+  con.Resume();
+  if (!started) {
     run.CloseAllFiles();
     throw ProgramExit{2};
   }

@@ -234,7 +234,7 @@ void DirectoryPass(Run& run) {
       // F9
       ++run.TotalFileCount;
       run.TotalByteSize += Size;
-      std::string size_text = Format("%luk", static_cast<unsigned long>(Size));
+      std::string size_text = std::to_string(Size) + "k";
       if (ini.Xistance && !CDR && !FileExist(run, file_path)) {
         size_text = " N/A ";
         run.TotalByteSize -= Size;

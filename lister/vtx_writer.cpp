@@ -18,7 +18,11 @@ void ToFilesBBS(Run& run, const std::string& text) {
 
 void WriteBoth(Run& run, const std::string& report_text) {
   run.Report->Put(report_text);
-  if (run.OutFileBBS) run.OutFileBBS->Put(StripColor(report_text));
+  if (!run.OutFileBBS) return;
+  if (report_text.find(kColorByte) == std::string::npos)
+    run.OutFileBBS->Put(report_text);
+  else
+    run.OutFileBBS->Put(StripColor(report_text));
 }
 
 void WriteReportHeader(Run& run) {
@@ -89,12 +93,39 @@ void WriteDirectoryBanner(Run& run, const DirectoryRec& dir, uint32_t files, boo
   WriteBoth(run, rule);
 }
 
+namespace {
+// Appends text left-justified in `width` columns, as "%-Ns" does.
+void AppendPadded(std::string& out, std::string_view text, size_t width) {
+  out.append(text);
+  if (text.size() < width) out.append(width - text.size(), ' ');
+}
+
+bool NeedsCleaning(std::string_view s) {
+  for (char c : s)
+    if (c == kColorByte || c == '\r' || c == '\n') return true;
+  return false;
+}
+}  // namespace
+
+// The entry line "%s%s  %s%-5s  %s%-59s\n" (C5, name, C7, size, C1, description), built by hand:
+// it is written once per listed file.
 void WriteEntry(Run& run, const UploadsRec& rec, const std::string& size_text) {
-  std::string description = StripColor(rec.description);
-  if (run.INI.HighASCII) description = StripHighASCII(description);
-  description = StripNewline(description);
-  WriteBoth(run, Format("%s%s  %s%-5s  %s%-59s\n", C(run, 5), rec.filename.c_str(), C(run, 7), size_text.c_str(),
-                        C(run, 1), description.c_str()));
+  std::string_view description = rec.description;
+  std::string cleaned;
+  if (run.INI.HighASCII || NeedsCleaning(description)) {
+    cleaned = StripColor(description);
+    if (run.INI.HighASCII) cleaned = StripHighASCII(cleaned);
+    cleaned = StripNewline(cleaned);
+    description = cleaned;
+  }
+  static thread_local std::string line;
+  line.clear();
+  line.append(run.Color[5]).append(rec.filename).append("  ").append(run.Color[7]);
+  AppendPadded(line, size_text, 5);
+  line.append("  ").append(run.Color[1]);
+  AppendPadded(line, description, 59);
+  line.append("\n");
+  WriteBoth(run, line);
 }
 
 void WriteLongForm(Run& run, const UploadsRec& rec) {

@@ -1,4 +1,4 @@
-// Screen model, console state and the headless keyboard.
+// Screen model, console state, the headless keyboard, and the choice of the terminal backend.
 #include "platform/console.h"
 
 #include <poll.h>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/cp437.h"
+#include "platform/terminal.h"
 
 namespace platform {
 
@@ -112,17 +113,69 @@ void Console::SetBackground(int color) {
   attr = static_cast<uint8_t>((attr & 0x8F) | ((color & 7) << 4));
 }
 
+Console::Console() = default;
+
+Console::~Console() {
+  if (terminal_ && terminal_->open()) {
+    terminal_->Present();
+    terminal_->Restore();
+  }
+}
+
+void Console::ChooseBackend() {
+  if (backend_chosen_) return;
+  backend_chosen_ = true;
+  if (keys_) return;
+  terminal_ = Terminal::Open(*this);
+  keys_ = terminal_ ? terminal_->Keys() : StdinKeys();
+}
+
+void Console::SetKeySource(std::unique_ptr<KeySource> keys) {
+  backend_chosen_ = backend_chosen_ || keys != nullptr;
+  keys_ = std::move(keys);
+}
+
 KeySource& Console::Keys() {
-  if (!keys_) keys_ = StdinKeys();
+  ChooseBackend();
+  if (!keys_) keys_ = terminal_ && terminal_->open() ? terminal_->Keys() : StdinKeys();
   return *keys_;
 }
 
-bool Console::KbHit() { return Keys().KeyWaiting(); }
+bool Console::KbHit() {
+  ChooseBackend();
+  if (terminal_) terminal_->PresentIfDue();
+  return Keys().KeyWaiting();
+}
 
 int Console::GetCh() {
+  ChooseBackend();
+  if (terminal_) terminal_->Present();
   LogScreen();
   return Keys().ReadKey();
 }
+
+void Console::Present() {
+  ChooseBackend();
+  if (terminal_) terminal_->Present();
+}
+
+void Console::Finish() {
+  LogScreen();
+  if (terminal_) {
+    terminal_->Present();
+    terminal_->Restore();
+  }
+}
+
+void Console::Suspend() {
+  if (terminal_) terminal_->Suspend();
+}
+
+void Console::Resume() {
+  if (terminal_) terminal_->Resume();
+}
+
+bool Console::OnTerminal() const { return terminal_ && terminal_->open(); }
 
 void Console::LogScreen() {
   static const char* path = std::getenv("VANTRIX_SCREEN_LOG");

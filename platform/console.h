@@ -1,5 +1,6 @@
 // The PC text console: an 80x25 screen model of CP437 cells, the console state (attribute, cursor),
-// and the keyboard with DOS semantics. Headless, nothing is drawn and keys are the bytes of standard input.
+// and the keyboard with DOS semantics. When standard input and output are terminals the model is drawn
+// there (platform/terminal.h); headless, nothing is drawn and keys are the bytes of standard input.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -44,8 +45,15 @@ class KeySource {
 
 std::unique_ptr<KeySource> StdinKeys();
 
+class Terminal;
+
 class Console {
  public:
+  Console();
+  ~Console();  // the terminal, when one is in use, gets the last frame and is restored
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
   Screen screen;
   uint8_t attr = 0x07;  // bits 0-3 foreground, 4-6 background, 7 blink
   int cursor_x = 1;     // 1-based
@@ -60,16 +68,31 @@ class Console {
   void HideCursor() { cursor_visible = false; }
   void NormalCursor() { cursor_visible = true; }
 
+  // The backend (terminal or headless) is chosen at the first KbHit, GetCh or Present. On a terminal,
+  // KbHit also shows the screen, at most about 30 frames a second.
   bool KbHit();
   // A key wait: the screen is shown (and logged for tests) first. -1 at the end of input.
   int GetCh();
-  void SetKeySource(std::unique_ptr<KeySource> keys) { keys_ = std::move(keys); }
+  // A key source set before the backend is chosen keeps the console headless (scripted keys).
+  void SetKeySource(std::unique_ptr<KeySource> keys);
+
+  // Shows the screen now (terminal only); for pauses that should show what was drawn.
+  void Present();
+  // The end of a program: logs the screen, shows it, and gives the terminal back.
+  void Finish();
+  // Around a child program that uses the terminal: give it back, then take it again and redraw.
+  void Suspend();
+  void Resume();
+  bool OnTerminal() const;
 
   // Appends the screen to VANTRIX_SCREEN_LOG, when set.
   void LogScreen();
 
  private:
+  void ChooseBackend();
   KeySource& Keys();
+  bool backend_chosen_ = false;
+  std::unique_ptr<Terminal> terminal_;  // declared before keys_, which may read from it
   std::unique_ptr<KeySource> keys_;
 };
 

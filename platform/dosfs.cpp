@@ -145,24 +145,68 @@ std::optional<std::string> HostPath(std::string_view dos) {
   return current;
 }
 
-int Attributes(std::string_view dos_path) {
+namespace {
+
+// The folder of the last file probed, held open: the pass probes a directory's files one after
+// the other, so each probe is one fstatat on a name instead of a walk of the whole path.
+struct ProbeFolder {
+  std::string dos;   // the folder's DOS text, separator included
+  std::string host;  // its host path
+  int fd = -1;
+  ~ProbeFolder() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+int StatInFolder(std::string_view folder, std::string_view name, struct stat* st) {
+  static ProbeFolder probe;
+  if (probe.fd < 0 || probe.dos != folder) {
+    if (probe.fd >= 0) close(probe.fd);
+    probe.fd = -1;
+    probe.dos = std::string(folder);
+    auto host = HostPath(folder);
+    if (!host) return ENOENT;
+    probe.host = host->empty() ? std::string(".") : *host;
+    probe.fd = open(probe.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (probe.fd < 0) return errno == ENOTDIR ? ENOENT : errno;
+  }
+  std::string leaf(name);
+  if (fstatat(probe.fd, leaf.c_str(), st, 0) == 0) return 0;
+  int e = errno;
+  if (e != ENOENT) return e == ENOTDIR ? ENOENT : e;
+  std::string folder_key = probe.host;
+  if (folder_key.size() > 1 && folder_key.back() == '/') folder_key.pop_back();
+  const auto& names = Cache().Get(folder_key == "." ? std::string() : folder_key);
+  auto it = names.find(Lower(leaf));
+  if (it == names.end()) return ENOENT;
+  return fstatat(probe.fd, it->second.c_str(), st, 0) == 0 ? 0 : errno;
+}
+
+// stat of a DOS path without regard to case.
+int StatDos(std::string_view dos_path, struct stat* st) {
+  if (dos_path.empty()) return ENOENT;
+  size_t sep = dos_path.find_last_of("\\/");
+  std::string_view name = sep == std::string_view::npos ? dos_path : dos_path.substr(sep + 1);
+  bool plain_name = name != "." && name != ".." && !name.empty() && name.find(':') == std::string_view::npos;
+  if (plain_name && sep != std::string_view::npos && !(sep == 0 && dos_path[0] == '/'))
+    return StatInFolder(dos_path.substr(0, sep + 1), name, st);
   auto host = HostPath(dos_path);
   if (!host || host->empty()) return ENOENT;
-  struct stat st;
-  if (stat(host->c_str(), &st) == 0) return 0;
+  if (stat(host->c_str(), st) == 0) return 0;
   int e = errno;
   return e == ENOTDIR ? ENOENT : e;
 }
+}  // namespace
+
+int Attributes(std::string_view dos_path) {
+  struct stat st;
+  return StatDos(dos_path, &st);
+}
 
 std::optional<uint64_t> FileSize(std::string_view dos_path, int* err) {
-  auto host = HostPath(dos_path);
   struct stat st;
-  if (!host || host->empty()) {
-    if (err) *err = ENOENT;
-    return std::nullopt;
-  }
-  if (stat(host->c_str(), &st) != 0) {
-    if (err) *err = errno;
+  if (int e = StatDos(dos_path, &st); e != 0) {
+    if (err) *err = e;
     return std::nullopt;
   }
   if (S_ISDIR(st.st_mode)) {  // a folder has no size of its own, as on DOS

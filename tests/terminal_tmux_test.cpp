@@ -1,0 +1,586 @@
+// VANTRIX on a real terminal: runs in a detached tmux session on a private socket, typed at with
+// send-keys and read back cell by cell (glyph and PC attribute) with capture-pane.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/support/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kDeadline = std::chrono::seconds(20);
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
+  }
+  return out + "'";
+}
+
+int Shell(const std::string& command) { return std::system(("/bin/sh -c " + Quote(command)).c_str()); }
+
+bool TmuxUsable() {
+  static const bool usable = Shell("tmux -V >/dev/null 2>&1") == 0;
+  return usable;
+}
+
+bool TmuxTestsWanted() {
+  const char* no = std::getenv("VANTRIX_NO_TMUX_TESTS");
+  return !no || !*no || std::string(no) == "0";
+}
+
+// One cell of the pane as the terminal shows it: the glyph (UTF-8) and the PC attribute it stands for.
+struct PaneCell {
+  std::string glyph = " ";
+  int attr = 0x07;
+};
+
+// SGR state while reading capture-pane -e output; colours are ANSI numbers, -1 the terminal default.
+struct Sgr {
+  int fg = -1, bg = -1;
+  bool bold = false, blink = false, reverse = false;
+};
+
+constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int PcColour(int ansi, int fallback) {
+  if (ansi < 0) return fallback;
+  if (ansi < 8) return kAnsiToPc[ansi];
+  if (ansi < 16) return 8 + kAnsiToPc[ansi - 8];
+  return 0x100;  // not one of the sixteen: matches no expected attribute
+}
+
+// Bright foregrounds come as colours 8-15 or as bold; both read as the PC's bright colours.
+int PcAttr(const Sgr& s) {
+  int fg = PcColour(s.fg, 7);
+  int bg = PcColour(s.bg, 0);
+  if (s.reverse) std::swap(fg, bg);
+  if (s.bold && fg < 8) fg += 8;
+  if (bg > 7) return 0x100;
+  return fg | bg << 4 | (s.blink ? 0x80 : 0);
+}
+
+void ApplySgr(Sgr& s, const std::vector<int>& p) {
+  if (p.empty()) s = Sgr{};
+  for (size_t i = 0; i < p.size(); ++i) {
+    int v = p[i];
+    if (v == 0) s = Sgr{};
+    else if (v == 1) s.bold = true;
+    else if (v == 22) s.bold = false;
+    else if (v == 5) s.blink = true;
+    else if (v == 25) s.blink = false;
+    else if (v == 7) s.reverse = true;
+    else if (v == 27) s.reverse = false;
+    else if (v >= 30 && v <= 37) s.fg = v - 30;
+    else if (v == 39) s.fg = -1;
+    else if (v >= 40 && v <= 47) s.bg = v - 40;
+    else if (v == 49) s.bg = -1;
+    else if (v >= 90 && v <= 97) s.fg = v - 90 + 8;
+    else if (v >= 100 && v <= 107) s.bg = v - 100 + 8;
+    else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
+      (v == 38 ? s.fg : s.bg) = p[i + 2];
+      i += 2;
+    } else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+      (v == 38 ? s.fg : s.bg) = 0x100;
+      i += 4;
+    }
+  }
+}
+
+// The pane as captured with "capture-pane -p -e -N": rows of cells, SGR state carried across rows.
+class Pane {
+ public:
+  explicit Pane(const std::string& capture) {
+    Sgr sgr;
+    std::vector<PaneCell> row;
+    for (size_t i = 0; i < capture.size();) {
+      auto b = static_cast<unsigned char>(capture[i]);
+      if (b == '\n') {
+        rows_.push_back(std::move(row));
+        row.clear();
+        ++i;
+      } else if (b == 0x1B && i + 1 < capture.size() && capture[i + 1] == '[') {
+        size_t j = i + 2;
+        std::vector<int> params;
+        int value = -1;
+        for (; j < capture.size() && !(capture[j] >= 0x40 && capture[j] <= 0x7E); ++j) {
+          if (capture[j] >= '0' && capture[j] <= '9') {
+            value = (value < 0 ? 0 : value * 10) + (capture[j] - '0');
+          } else if (capture[j] == ';') {
+            params.push_back(value < 0 ? 0 : value);
+            value = -1;
+          }
+        }
+        if (value >= 0 || !params.empty()) params.push_back(value < 0 ? 0 : value);
+        if (j < capture.size() && capture[j] == 'm') ApplySgr(sgr, params);
+        i = j + 1;
+      } else if (b == 0x1B) {
+        i += 2;
+      } else {
+        size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        row.push_back(PaneCell{capture.substr(i, n), PcAttr(sgr)});
+        i += n;
+      }
+    }
+    if (!row.empty()) rows_.push_back(std::move(row));
+  }
+
+  int rows() const { return static_cast<int>(rows_.size()); }
+  int cols(int row) const { return row >= 1 && row <= rows() ? static_cast<int>(rows_[row - 1].size()) : 0; }
+
+  // 1-based like the screen: the glyphs of `length` cells from column `col` of row `row`.
+  std::string Text(int col, int row, int length) const {
+    std::string out;
+    for (int c = col; c < col + length; ++c) out += At(c, row).glyph;
+    return out;
+  }
+  int Attr(int col, int row) const { return At(col, row).attr; }
+  // The attributes of `length` cells, or -1 when they differ.
+  int AttrOf(int col, int row, int length) const {
+    int a = Attr(col, row);
+    for (int c = col + 1; c < col + length; ++c)
+      if (Attr(c, row) != a) return -1;
+    return a;
+  }
+  // Blank cells: spaces, or cells the terminal only cleared (capture-pane leaves those out at a row's
+  // end); their foreground is never seen, so only text is checked for colours.
+  bool Blank(int col, int row, int length) const {
+    for (int c = col; c < col + length; ++c) {
+      const std::string& g = At(c, row).glyph;
+      if (!g.empty() && g != " ") return false;
+    }
+    return true;
+  }
+  // Does the row hold `text` starting at `col`?
+  bool Has(int col, int row, const std::string& text) const {
+    return Text(col, row, static_cast<int>(Utf8Length(text))) == text;
+  }
+
+  std::string Dump() const {
+    std::string out;
+    for (const auto& row : rows_) {
+      for (const auto& cell : row) out += cell.glyph;
+      out += '\n';
+    }
+    return out;
+  }
+
+  static size_t Utf8Length(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char b : s) n += (b & 0xC0) != 0x80;
+    return n;
+  }
+
+ private:
+  // Outside the captured cells: no glyph, no attribute.
+  const PaneCell& At(int col, int row) const {
+    static const PaneCell kNone{"", -1};
+    if (row < 1 || row > rows() || col < 1 || col > cols(row)) return kNone;
+    return rows_[row - 1][col - 1];
+  }
+  std::vector<std::vector<PaneCell>> rows_;
+};
+
+// A detached tmux session on a private server, running VANTRIX in `dir`. The server's socket, the
+// program's pid and its exit status live in a control folder; the server is killed at the end.
+class Session {
+ public:
+  Session(const fs::path& dir, const std::vector<std::string>& args, int cols = 80, int rows = 25,
+          const std::string& term = "") {
+    socket_ = Ctl("tmux");
+    std::string env = "exec env COMSPEC=/bin/sh VANTRIX_NODELAY=1 TZ=UTC";
+    if (!term.empty()) env += " TERM=" + Quote(term);
+    std::string program = env + " " + Quote(VANTRIX_BIN);
+    for (const std::string& a : args) program += " " + Quote(a);
+    std::string inner = "echo $$ >" + Quote(Ctl("pid")) + "; " + program;
+    std::string command = "cd " + Quote(dir.string()) + " && sh -c " + Quote(inner) + "; echo $? >" +
+                          Quote(Ctl("rc.tmp")) + " && mv " + Quote(Ctl("rc.tmp")) + " " + Quote(Ctl("rc")) +
+                          "; sleep 60";
+    started_ = Tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -s vtx " +
+                    Quote(command)) == 0;
+  }
+  ~Session() { Tmux("kill-server"); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool started() const { return started_; }
+
+  int Tmux(const std::string& args) const { return Shell(TmuxCommand(args) + " >/dev/null 2>&1"); }
+  std::string TmuxOutput(const std::string& args) const {
+    std::string out = Ctl("out");
+    Shell(TmuxCommand(args) + " >" + Quote(out) + " 2>/dev/null");
+    return e2e::ReadFile(out);
+  }
+
+  void Keys(const std::string& keys) const { EXPECT_EQ(Tmux("send-keys -t vtx " + keys), 0) << keys; }
+  // A pane or window variable such as #{cursor_flag}.
+  std::string Variable(const std::string& name) const {
+    std::string v = TmuxOutput("display-message -p -t vtx " + Quote("#{" + name + "}"));
+    while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
+    return v;
+  }
+
+  bool Ended() const { return e2e::Exists(Ctl("rc")); }
+  int Status() const { return std::atoi(e2e::ReadFile(Ctl("rc")).c_str()); }
+  std::string Pid() const {
+    std::string pid = e2e::ReadFile(Ctl("pid"));
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    return pid;
+  }
+
+  // Polls the pane until `ready` holds on a settled screen (two captures alike, so no frame is
+  // half drawn); false at the deadline. `last` receives the last capture.
+  bool WaitForPane(const std::function<bool(const Pane&)>& ready, Pane* last = nullptr) const {
+    const auto deadline = Clock::now() + kDeadline;
+    std::string previous;
+    for (;;) {
+      std::string capture = TmuxOutput("capture-pane -p -e -N -t vtx");
+      Pane pane(capture);
+      bool ok = capture == previous && ready(pane);
+      if (last) *last = pane;
+      if (ok) return true;
+      if (Clock::now() > deadline) return false;
+      previous = std::move(capture);
+      std::this_thread::sleep_for(kPollInterval);
+    }
+  }
+  bool WaitForEnd() const {
+    const auto deadline = Clock::now() + kDeadline;
+    while (!Ended()) {
+      if (Clock::now() > deadline) return false;
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    return true;
+  }
+
+ private:
+  std::string Ctl(const std::string& name) const { return (ctl_ / name).string(); }
+  // No user configuration, UTF-8 output, and usable from inside another tmux.
+  std::string TmuxCommand(const std::string& args) const {
+    return "env -u TMUX SHELL=/bin/sh tmux -u -f /dev/null -S " + Quote(socket_) + " " + args;
+  }
+  e2e::TempDir ctl_;
+  std::string socket_;
+  bool started_ = false;
+};
+
+class TerminalTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxUsable()) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxTestsWanted()) GTEST_SKIP() << "VANTRIX_NO_TMUX_TESTS is set";
+  }
+};
+
+// The terminal is given back: cursor shown and, for types that have them, the alternate screen left
+// and keypad mode off (the Linux console's type has neither).
+void ExpectRestored(const Session& s, bool xterm_like) {
+  EXPECT_EQ(s.Variable("cursor_flag"), "1");
+  if (xterm_like) {
+    EXPECT_EQ(s.Variable("alternate_on"), "0");
+    EXPECT_EQ(s.Variable("keypad_flag"), "0");
+  }
+}
+
+// --- the error screen, under terminal types with 16 and with 8 colours --------------------------
+
+class TerminalTmuxTerm : public TerminalTmux, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TerminalTmuxTerm, ErrorScreenShowsItsMessageAndEndsOnAKey) {
+  e2e::TempDir dir;
+  e2e::MakeBbs(dir.path(), {"--dirs", "12", "--files", "20"});
+  Session s(dir.path(), {"/I"}, 80, 25, GetParam());
+  ASSERT_TRUE(s.started());
+  Pane pane("");
+  ASSERT_TRUE(s.WaitForPane([](const Pane& p) { return p.Has(33, 21, "Press any key!"); }, &pane)) << pane.Dump();
+
+  EXPECT_TRUE(pane.Has(19, 17, "An error has occurred with Vantrix v2.10!")) << pane.Dump();
+  EXPECT_EQ(pane.AttrOf(19, 17, 41), 0x04);
+  EXPECT_TRUE(pane.Has(16, 19, "The error is: /I switch (no filename specified)")) << pane.Dump();
+  EXPECT_EQ(pane.AttrOf(16, 19, 12), 0x0C);  // "The error is" light red
+  EXPECT_EQ(pane.AttrOf(28, 19, 2), 0x06);   // ": " brown
+  EXPECT_EQ(pane.AttrOf(30, 19, 33), 0x0F);  // the message white
+  EXPECT_EQ(pane.AttrOf(33, 21, 14), 0x0E);  // yellow
+  EXPECT_TRUE(pane.Blank(1, 1, 80)) << pane.Dump();
+  EXPECT_TRUE(pane.Blank(1, 16, 80)) << pane.Dump();
+  EXPECT_EQ(s.Variable("cursor_flag"), "0");
+  EXPECT_FALSE(s.Ended());
+
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitForEnd());
+  EXPECT_EQ(s.Status(), 16);
+  ExpectRestored(s, std::string(GetParam()) != "linux");
+}
+
+// --- the help pages -------------------------------------------------------------------------------
+
+bool ShowsHelpPage(const Pane& p, int page) {
+  return p.Has(26, 2, "Vantrix v2.10 HELP, SCREEN " + std::to_string(page));
+}
+
+TEST_P(TerminalTmuxTerm, HelpPagesTurnOnePerKeyAndTheThirdKeyEndsTheRun) {
+  e2e::TempDir dir;
+  e2e::MakeBbs(dir.path(), {"--dirs", "12", "--files", "20"});
+  Session s(dir.path(), {"/?"}, 80, 25, GetParam());
+  ASSERT_TRUE(s.started());
+  Pane pane("");
+  ASSERT_TRUE(s.WaitForPane([](const Pane& p) { return ShowsHelpPage(p, 1); }, &pane)) << pane.Dump();
+  EXPECT_EQ(pane.AttrOf(26, 2, 28), 0x3F);  // title white on cyan
+  // Frame corners, the blinking mark of a toggling switch, a switch name and its description.
+  EXPECT_EQ(pane.Text(1, 1, 1), "╔");
+  EXPECT_EQ(pane.Text(80, 25, 1), "╝");
+  EXPECT_EQ(pane.Attr(80, 25), 0x3B);
+  EXPECT_EQ(pane.Text(2, 6, 1), "■");
+  EXPECT_EQ(pane.Attr(2, 6), 0xBC);
+  EXPECT_TRUE(pane.Has(3, 6, "/2      Toggles the usage of file sharing.")) << pane.Dump();
+  EXPECT_EQ(pane.AttrOf(3, 6, 2), 0x31);
+  EXPECT_EQ(pane.Attr(11, 6), 0x30);
+  EXPECT_TRUE(pane.Has(18, 23, "SEE VANTRIX.DOC FOR MORE COMPLETE INFORMATION!")) << pane.Dump();
+  EXPECT_EQ(pane.AttrOf(18, 23, 46), 0x3E);
+  EXPECT_TRUE(pane.Has(22, 24, "Press any key to view the next screen.")) << pane.Dump();
+  EXPECT_EQ(pane.AttrOf(22, 24, 38), 0x3A);
+
+  for (int page = 2; page <= 3; ++page) {
+    s.Keys("Space");
+    ASSERT_TRUE(s.WaitForPane([page](const Pane& p) { return ShowsHelpPage(p, page); }, &pane))
+        << page << "\n" << pane.Dump();
+    EXPECT_FALSE(s.Ended()) << page;
+  }
+  EXPECT_TRUE(pane.Has(3, 4, "Examples:"));
+  EXPECT_EQ(pane.AttrOf(3, 4, 9), 0x35);
+  s.Keys("Space");
+  ASSERT_TRUE(s.WaitForEnd());
+  EXPECT_EQ(s.Status(), 0);
+  ExpectRestored(s, std::string(GetParam()) != "linux");
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalTypes, TerminalTmuxTerm, ::testing::Values("xterm-256color", "linux"),
+                         [](const auto& info) { return std::string(info.param) == "linux" ? "Linux" : "Xterm256"; });
+
+// --- keys in DOS form: an extended key is two keys (0 and its scan code), control keys are keys --
+
+struct KeyCase {
+  const char* tmux_key;
+  int keys;  // DOS keys the terminal key stands for
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.tmux_key << " (" << c.keys << " keys)"; }
+
+class TerminalTmuxKeys : public TerminalTmux, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(TerminalTmuxKeys, ATerminalKeyTurnsAsManyHelpPagesAsItHasDosKeys) {
+  e2e::TempDir dir;
+  e2e::MakeBbs(dir.path(), {"--dirs", "12", "--files", "20"});
+  Session s(dir.path(), {"/?"});
+  ASSERT_TRUE(s.started());
+  Pane pane("");
+  ASSERT_TRUE(s.WaitForPane([](const Pane& p) { return ShowsHelpPage(p, 1); }, &pane)) << pane.Dump();
+  s.Keys(GetParam().tmux_key);
+  const int page = 1 + GetParam().keys;
+  ASSERT_TRUE(s.WaitForPane([page](const Pane& p) { return ShowsHelpPage(p, page); }, &pane)) << pane.Dump();
+  EXPECT_FALSE(s.Ended());
+  // One more key to finish: a two-key press from page 3 would end it just the same.
+  for (int p = page; p <= 3; ++p) s.Keys("Space");
+  ASSERT_TRUE(s.WaitForEnd());
+  EXPECT_EQ(s.Status(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalKeys, TerminalTmuxKeys,
+                         ::testing::Values(KeyCase{"Home", 2}, KeyCase{"End", 2}, KeyCase{"Up", 2},
+                                           KeyCase{"Down", 2}, KeyCase{"Left", 2}, KeyCase{"Right", 2},
+                                           KeyCase{"PPage", 2}, KeyCase{"NPage", 2}, KeyCase{"IC", 2},
+                                           KeyCase{"DC", 2}, KeyCase{"F1", 2}, KeyCase{"F10", 2},
+                                           KeyCase{"Escape", 1}, KeyCase{"C-c", 1}, KeyCase{"Enter", 1},
+                                           KeyCase{"BSpace", 1}, KeyCase{"a", 1}),
+                         [](const auto& info) {
+                           std::string name = info.param.tmux_key;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+// --- a terminal smaller than the screen, and resizing -------------------------------------------
+
+TEST_F(TerminalTmux, SmallTerminalShowsTheTopLeftAndANoticeAndRedrawsOnResize) {
+  e2e::TempDir dir;
+  e2e::MakeBbs(dir.path(), {"--dirs", "12", "--files", "20"});
+  Session s(dir.path(), {"/?"}, 60, 20);
+  ASSERT_TRUE(s.started());
+  Pane pane("");
+  ASSERT_TRUE(s.WaitForPane([](const Pane& p) { return p.Has(1, 20, "Terminal is 60x20; 80x25 needed"); }, &pane))
+      << pane.Dump();
+  EXPECT_TRUE(ShowsHelpPage(pane, 1)) << pane.Dump();
+  EXPECT_EQ(pane.Text(1, 1, 3), "╔══");
+  EXPECT_EQ(pane.cols(1), 60);
+  EXPECT_TRUE(pane.Has(1, 19, "║ /I{fn}  Uses {fn} for the inclusion control file.")) << pane.Dump();
+
+  ASSERT_EQ(s.Tmux("resize-window -t vtx -x 100 -y 30"), 0);
+  ASSERT_TRUE(s.WaitForPane([](const Pane& p) { return p.Text(80, 25, 1) == "╝"; }, &pane)) << pane.Dump();
+  EXPECT_TRUE(ShowsHelpPage(pane, 1));
+  EXPECT_EQ(pane.Text(1, 20, 3), "║ /");
+  EXPECT_TRUE(pane.Blank(81, 2, 20)) << pane.Dump();
+  EXPECT_TRUE(pane.Blank(1, 26, 100)) << pane.Dump();
+  EXPECT_TRUE(pane.Blank(1, 30, 100)) << pane.Dump();
+
+  ASSERT_EQ(s.Tmux("resize-window -t vtx -x 80 -y 24"), 0);
+  ASSERT_TRUE(s.WaitForPane([](const Pane& p) { return p.Has(1, 24, "Terminal is 80x24; 80x25 needed"); }, &pane))
+      << pane.Dump();
+  s.Keys("Space");
+  ASSERT_TRUE(s.WaitForPane([](const Pane& p) { return ShowsHelpPage(p, 2); }, &pane)) << pane.Dump();
+}
+
+// --- the status screen during a run ---------------------------------------------------------------
+
+// A run held at chosen directories: each gate is a FIFO standing as the directory's .DIR file, so the
+// pass waits in its open until the test opens the gate (an empty directory, skipped); the test's open
+// in turn returns only once the pass has reached the gate.
+class TerminalTmuxRun : public TerminalTmux {
+ protected:
+  static constexpr int kDirs = 500;
+  static constexpr int kFiles = 300;
+  static constexpr int kGate1 = 5;
+  static constexpr int kGate2 = 280;
+
+  void MakeGatedBbs() {
+    e2e::MakeBbs(dir_.path(), {"--dirs", std::to_string(kDirs), "--files", std::to_string(kFiles), "--bench",
+                               "--no-files", "--ext", "0"});
+    for (int gate : {kGate1, kGate2}) {
+      std::string path = Gate(gate);
+      ASSERT_EQ(Shell("rm " + Quote(path) + " && mkfifo " + Quote(path)), 0) << path;
+    }
+  }
+  std::string Gate(int n) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "DATA/DIR%05d.DIR", n);
+    return (dir_ / name).string();
+  }
+  void Open(int gate) const { EXPECT_EQ(Shell("timeout 10 sh -c " + Quote(": >" + Quote(Gate(gate)))), 0) << gate; }
+
+  e2e::TempDir dir_;
+};
+
+bool ShowsStatusScreen(const Pane& p) {
+  return p.Has(18, 3, "Vantrix v2.10 Master Files Lister and MORE!") && p.Has(66, 21, "HARD DRIVE");
+}
+
+// The number in a text right after `label`, or -1.
+long NumberAfter(const std::string& text, const std::string& label) {
+  size_t at = text.find(label);
+  if (at == std::string::npos) return -1;
+  return std::strtol(text.c_str() + at + label.size(), nullptr, 10);
+}
+
+// The number in a text right before `label`, or -1.
+long NumberBefore(const std::string& text, const std::string& label) {
+  size_t end = text.find(label);
+  if (end == std::string::npos) return -1;
+  size_t start = end;
+  while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) --start;
+  return start == end ? -1 : std::strtol(text.c_str() + start, nullptr, 10);
+}
+
+TEST_F(TerminalTmuxRun, StatusScreenThenQuietModeThenAbortWithTotals) {
+  MakeGatedBbs();
+  Session s(dir_.path(), {});
+  ASSERT_TRUE(s.started());
+  Pane pane("");
+  ASSERT_TRUE(s.WaitForPane(ShowsStatusScreen, &pane)) << pane.Dump();
+
+  EXPECT_EQ(pane.AttrOf(18, 3, 43), 0x1C);  // title light red on blue
+  EXPECT_EQ(pane.AttrOf(66, 21, 10), 0x6F);
+  EXPECT_TRUE(pane.Has(2, 2, "╔═")) << pane.Dump();
+  EXPECT_EQ(pane.AttrOf(2, 2, 76), 0x1F);
+  EXPECT_TRUE(pane.Has(30, 6, "DIRECTORY INFORMATION"));
+  EXPECT_EQ(pane.AttrOf(30, 6, 21), 0x5E);
+  EXPECT_TRUE(pane.Has(3, 7, "DirPath:"));
+  EXPECT_TRUE(pane.Has(46, 7, "DIR0000"));
+  EXPECT_EQ(pane.AttrOf(46, 7, 8), 0x5F);
+  EXPECT_TRUE(pane.Has(3, 17, "Total Files:"));
+  EXPECT_EQ(pane.AttrOf(3, 17, 12), 0x3B);
+  EXPECT_TRUE(pane.Has(3, 21, "Command Line Used:"));
+  EXPECT_EQ(pane.AttrOf(3, 21, 18), 0x6E);
+  EXPECT_TRUE(pane.Has(66, 22, "NO"));
+  // Shadows: a block right of each box row but the first, half blocks under the box.
+  EXPECT_EQ(pane.Text(78, 7, 1), "█");
+  EXPECT_EQ(pane.Attr(78, 7), 0x08);
+  EXPECT_EQ(pane.Text(4, 10, 75), [] {
+    std::string s;
+    for (int i = 0; i < 75; ++i) s += "▀";
+    return s;
+  }());
+  EXPECT_EQ(pane.AttrOf(4, 10, 75), 0x08);
+  EXPECT_EQ(s.Variable("cursor_flag"), "0");
+
+  s.Keys("F");
+  Open(kGate1);
+  const std::string quiet = "Vantrix v2.10 is now in QUIET {fast} mode.";
+  ASSERT_TRUE(s.WaitForPane([&](const Pane& p) { return p.Has(3, 25, quiet); }, &pane)) << pane.Dump();
+  EXPECT_EQ(pane.AttrOf(3, 25, 42), 0x0C);
+  EXPECT_FALSE(s.Ended());
+
+  Open(kGate2);
+  s.Keys("x");
+  ASSERT_TRUE(s.WaitForEnd());
+  EXPECT_EQ(s.Status(), 0);
+  ExpectRestored(s, true);
+
+  // The abort came after the second gate, well before the end: the run listed every record before
+  // the gate, but not all directories.
+  std::string log = e2e::ReadFile(dir_ / "VANTRIX.LOG");
+  std::string report = e2e::ReadFile(dir_ / "VANTRIX.LST");
+  EXPECT_NE(log.find("[Log file closed (finished): "), std::string::npos) << log.substr(log.size() - 300);
+  long processed = NumberBefore(log, " files processed -- ");
+  long listed = NumberAfter(report, "Total Number of Files Listed: ");
+  EXPECT_EQ(listed, processed);
+  EXPECT_GE(listed, long{kFiles} * (kGate2 - 2) + 1);
+  EXPECT_LT(listed, long{kFiles} * (kDirs - 2));
+  EXPECT_NE(report.find("Total Number of Bytes: "), std::string::npos);
+}
+
+struct SignalCase {
+  const char* name;
+  int status;  // the shell's status of a program ended by the signal: 128 + its number
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << "SIG" << c.name << " (status " << c.status << ")"; }
+
+class TerminalTmuxSignal : public TerminalTmuxRun, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(TerminalTmuxSignal, TheTerminalIsRestoredAndTheSignalEndsTheProgram) {
+  MakeGatedBbs();
+  Session s(dir_.path(), {});
+  ASSERT_TRUE(s.started());
+  Pane pane("");
+  ASSERT_TRUE(s.WaitForPane(ShowsStatusScreen, &pane)) << pane.Dump();
+  EXPECT_EQ(s.Variable("alternate_on"), "1");
+  EXPECT_EQ(s.Variable("keypad_flag"), "1");
+  ASSERT_FALSE(s.Pid().empty());
+  ASSERT_EQ(Shell("kill -" + std::string(GetParam().name) + " " + s.Pid()), 0);
+  ASSERT_TRUE(s.WaitForEnd());
+  EXPECT_EQ(s.Status(), GetParam().status);
+  ExpectRestored(s, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalSignals, TerminalTmuxSignal,
+                         ::testing::Values(SignalCase{"INT", 130}, SignalCase{"TERM", 143}, SignalCase{"HUP", 129}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
