@@ -20,8 +20,7 @@ void ReadChainFile(Run& run) {
   std::string chain = "CHAIN.TXT";
   for (const std::string& arg : run.args) {
     if (arg.rfind("/.", 0) != 0) continue;
-    node = static_cast<uint16_t>(AtoL(arg.substr(2)) & 0xFFFF);
-    if (arg.substr(2).find_first_of("0123456789") == std::string::npos) node = 0;
+    node = static_cast<uint16_t>(AtoL(arg.substr(2)));
     if (node > 1) chain = Format("CHAIN.%3.3u", node);
   }
   run.Log("*>*>*> VANTRIX is executing from WWIV (Node %u -- %s)! <*<*<*", node, chain.c_str());
