@@ -158,8 +158,13 @@ struct ProbeFolder {
   }
 };
 
-int StatInFolder(std::string_view folder, std::string_view name, struct stat* st) {
+ProbeFolder& Probe() {
   static ProbeFolder probe;
+  return probe;
+}
+
+int StatInFolder(std::string_view folder, std::string_view name, struct stat* st) {
+  ProbeFolder& probe = Probe();
   if (probe.fd < 0 || probe.dos != folder) {
     if (probe.fd >= 0) close(probe.fd);
     probe.fd = -1;
@@ -224,7 +229,13 @@ bool Remove(std::string_view dos_path) {
   return ok;
 }
 
-void ForgetListings() { Cache().Clear(); }
+void ForgetListings() {
+  Cache().Clear();
+  ProbeFolder& probe = Probe();
+  if (probe.fd >= 0) close(probe.fd);
+  probe.fd = -1;
+  probe.dos.clear();
+}
 
 // ---- reading ----
 

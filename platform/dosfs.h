@@ -77,7 +77,8 @@ class OutFile {
   int error_ = 0;
 };
 
-// Forget cached folder listings (after the folder changed under us).
+// Forget cached folder listings and the open probe folder (after the folders changed under us,
+// or the current folder changed).
 void ForgetListings();
 
 }  // namespace dosfs
