@@ -1,4 +1,5 @@
-// The stored screen images, drawn at compile time from boxes, texts and shadows, and DisplayScreen.
+// The lister's stored screen images, drawn at compile time from boxes, texts and shadows, and
+// DisplayScreen.
 #include "lister/vtx_screens.h"
 
 #include <iterator>
@@ -11,74 +12,13 @@
 
 namespace {
 
-constexpr int kCols = platform::Screen::kCols;
-constexpr int kRows = platform::Screen::kRows;
+using screendraw::Canvas;
+using screendraw::kCols;
+using screendraw::kDouble;
+using screendraw::kRows;
+using screendraw::kSingle;
 
-struct Frame {
-  uint8_t top_left, horizontal, top_right, vertical, bottom_left, bottom_right, left_tee, right_tee;
-};
-constexpr Frame kDouble{0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC, 0xCC, 0xB9};
-constexpr Frame kSingle{0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9, 0xC3, 0xB4};
-
-constexpr uint8_t kShadowAttr = 0x08;
-constexpr uint8_t kFullBlock = 0xDB;
-constexpr uint8_t kUpperHalf = 0xDF;
 constexpr uint8_t kMark = 0xFE;
-
-// An image under construction; columns and rows are 1-based. Drawing off the screen is a
-// compile-time error, since the images are only ever built in constant evaluation.
-class Canvas {
- public:
-  constexpr explicit Canvas(uint8_t attr) { Fill(1, 1, kCols, kRows, ' ', attr); }
-
-  constexpr void Put(int col, int row, uint8_t ch, uint8_t attr) {
-    if (col < 1 || col > kCols || row < 1 || row > kRows) throw "cell off the screen";
-    size_t i = static_cast<size_t>(((row - 1) * kCols + (col - 1)) * 2);
-    bytes_[i] = ch;
-    bytes_[i + 1] = attr;
-  }
-
-  constexpr void Fill(int left, int top, int right, int bottom, uint8_t ch, uint8_t attr) {
-    for (int row = top; row <= bottom; ++row)
-      for (int col = left; col <= right; ++col) Put(col, row, ch, attr);
-  }
-
-  constexpr void Text(int col, int row, std::string_view text, uint8_t attr) {
-    for (char c : text) Put(col++, row, static_cast<uint8_t>(c), attr);
-  }
-
-  // Frame on the outer cells, the inside filled with spaces.
-  constexpr void Box(int left, int top, int right, int bottom, const Frame& f, uint8_t frame_attr,
-                     uint8_t inside_attr) {
-    Fill(left + 1, top + 1, right - 1, bottom - 1, ' ', inside_attr);
-    Fill(left + 1, top, right - 1, top, f.horizontal, frame_attr);
-    Fill(left + 1, bottom, right - 1, bottom, f.horizontal, frame_attr);
-    Fill(left, top + 1, left, bottom - 1, f.vertical, frame_attr);
-    Fill(right, top + 1, right, bottom - 1, f.vertical, frame_attr);
-    Put(left, top, f.top_left, frame_attr);
-    Put(right, top, f.top_right, frame_attr);
-    Put(left, bottom, f.bottom_left, frame_attr);
-    Put(right, bottom, f.bottom_right, frame_attr);
-  }
-
-  // A line across a box from its left frame to its right frame, joined to both.
-  constexpr void Divider(int left, int right, int row, const Frame& f, uint8_t attr) {
-    Fill(left + 1, row, right - 1, row, f.horizontal, attr);
-    Put(left, row, f.left_tee, attr);
-    Put(right, row, f.right_tee, attr);
-  }
-
-  // Blocks right of the box below its first row, half blocks under it shifted two columns.
-  constexpr void Shadow(int left, int top, int right, int bottom) {
-    Fill(right + 1, top + 1, right + 1, bottom, kFullBlock, kShadowAttr);
-    Fill(left + 2, bottom + 1, right + 1, bottom + 1, kUpperHalf, kShadowAttr);
-  }
-
-  constexpr ScreenImageBytes Bytes() const { return bytes_; }
-
- private:
-  ScreenImageBytes bytes_{};
-};
 
 // ---- MAINSCREEN
 
@@ -263,68 +203,6 @@ consteval ScreenImageBytes BuildExamplePage() {
   return c.Bytes();
 }
 
-// ---- ERRORSCREEN
-
-// A letter as a union of rectangles whose edges run through cell centres (letter-local cell
-// coordinates, corners inclusive). The outline of the union is drawn in single lines.
-struct Rect {
-  int x0, y0, x1, y1;
-};
-
-struct Letter {
-  Rect parts[5];
-};
-
-constexpr int kLetterWidth = 10;
-constexpr int kLetterHeight = 8;
-
-constexpr Letter kE{{{0, 0, 2, 7}, {0, 0, 9, 1}, {0, 3, 7, 4}, {0, 6, 9, 7}, {}}};
-constexpr Letter kR{{{0, 0, 2, 7}, {0, 0, 9, 1}, {7, 0, 9, 4}, {0, 3, 9, 4}, {6, 4, 8, 7}}};
-constexpr Letter kO{{{0, 0, 2, 7}, {7, 0, 9, 7}, {0, 0, 9, 1}, {0, 6, 9, 7}, {}}};
-
-// Whether the unit square whose top left corner is the centre of cell (x, y) is inside the letter.
-constexpr bool Inside(const Letter& letter, int x, int y) {
-  for (const Rect& r : letter.parts)
-    if (r.x1 > r.x0 && r.x0 <= x && x + 1 <= r.x1 && r.y0 <= y && y + 1 <= r.y1) return true;
-  return false;
-}
-
-// Each cell meets four unit squares; an edge of the outline leaves the cell toward a neighbour
-// where the two squares beside that edge differ.
-constexpr void DrawLetter(Canvas& c, int left, int top, const Letter& letter, uint8_t attr) {
-  for (int y = 0; y < kLetterHeight; ++y)
-    for (int x = 0; x < kLetterWidth; ++x) {
-      bool nw = Inside(letter, x - 1, y - 1), ne = Inside(letter, x, y - 1);
-      bool sw = Inside(letter, x - 1, y), se = Inside(letter, x, y);
-      if (!nw && !ne && !sw && !se) continue;
-      bool up = nw != ne, down = sw != se, west = nw != sw, east = ne != se;
-      uint8_t ch = ' ';
-      if (up && down && west && east) throw "outline crosses itself";
-      if (up && down) ch = 0xB3;
-      else if (west && east) ch = 0xC4;
-      else if (down && east) ch = 0xDA;
-      else if (down && west) ch = 0xBF;
-      else if (up && east) ch = 0xC0;
-      else if (up && west) ch = 0xD9;
-      c.Put(left + x, top + y, ch, attr);
-    }
-}
-
-consteval ScreenImageBytes BuildErrorScreen() {
-  Canvas c(0x0E);
-  c.Fill(1, 23, kCols, kRows, ' ', 0x0C);
-  constexpr int left = 10, top = 7, right = 71, bottom = 14, gap = 2;
-  c.Fill(left, top, right, bottom, ' ', 0x0F);
-  const Letter* word[] = {&kE, &kR, &kR, &kO, &kR};
-  constexpr int margin = (right - left + 1 - 5 * kLetterWidth - 4 * gap) / 2;
-  int col = left + margin;
-  for (const Letter* letter : word) {
-    DrawLetter(c, col, top, *letter, 0x4E);
-    col += kLetterWidth + gap;
-  }
-  return c.Bytes();
-}
-
 void ShowHelpPage(const ScreenImageBytes& page, int number) {
   platform::Console& con = platform::TheConsole();
   con.screen.Load(page.data());
@@ -339,7 +217,6 @@ constexpr ScreenImageBytes MAINSCREEN = BuildMainScreen();
 constexpr ScreenImageBytes HELPSCREEN1 = BuildSwitchPage(kPage1, static_cast<int>(std::size(kPage1)));
 constexpr ScreenImageBytes HELPSCREEN2 = BuildSwitchPage(kPage2, static_cast<int>(std::size(kPage2)));
 constexpr ScreenImageBytes HELPSCREEN3 = BuildExamplePage();
-constexpr ScreenImageBytes ERRORSCREEN = BuildErrorScreen();
 
 const uint8_t* ScreenImage(ScreenId id) {
   switch (id) {

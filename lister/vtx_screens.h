@@ -1,20 +1,17 @@
-// The lister's stored screen images (status screen, three help pages, error screen) and DisplayScreen.
+// The lister's stored screen images (status screen, three help pages; the error screen is shared) and
+// DisplayScreen.
 #pragma once
-#include <array>
 #include <cstdint>
 
-#include "platform/console.h"
+#include "common/error_screen.h"
+#include "common/screen_draw.h"
 
 struct Run;
-
-// Character then attribute for each of the 80x25 cells, row by row from the top left.
-using ScreenImageBytes = std::array<uint8_t, platform::Screen::kImageBytes>;
 
 extern const ScreenImageBytes MAINSCREEN;
 extern const ScreenImageBytes HELPSCREEN1;
 extern const ScreenImageBytes HELPSCREEN2;
 extern const ScreenImageBytes HELPSCREEN3;
-extern const ScreenImageBytes ERRORSCREEN;
 
 enum class ScreenId : uint8_t { kMain, kHelp1, kHelp2, kHelp3, kError };
 

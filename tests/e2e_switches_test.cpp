@@ -172,7 +172,11 @@ const std::string kNormalColours =
     "9X\n";
 const std::string kDefaultIni =
     "1030\n0\nVANTRIX.INC\nVANTRIX.LST\n1\n1016\n760\n1000\n744\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n";
-const std::string kEditorBlock = "\n[VTXconfig v1.10 log opened: <time>]\n" + kFinished;
+// The editor started with no input quits as its "-" command does; with no settings file it saves.
+const std::string kEditorOpened = "\n[VTXconfig v1.10 log opened: <time>]\n";
+const std::string kEditorQuit = "\xFA\xF9> (-) Quit without saving INI information.\n";
+const std::string kEditorBlock = kEditorOpened + kEditorQuit + kFinished;
+const std::string kEditorSavingBlock = kEditorOpened + kEditorQuit + "\xFA\xF9>     File being force-saved.\n" + kFinished;
 
 struct SwitchCase {
   std::string name;
@@ -481,7 +485,7 @@ std::vector<SwitchCase> Cases() {
                {{"VANTRIX.LST",
                  kHeader + kUpTitle + kRule + kAbc + kReadme + kReadmeExt + kGone + kPicsBlock + kCdBlock + kTotals}},
                kOpened + "DEBUG: Memory left @ start: <n>k (FCL) <n>k (CL)\n/C switch (Execute VTXCFG.EXE)\n" +
-                   "\n[VTXconfig v1.10 log opened: <time>]\n" + "DEBUG: Memory left @ end: <n>k (FCL) <n>k (CL)\n" +
+                   kEditorOpened + kEditorQuit + "DEBUG: Memory left @ end: <n>k (FCL) <n>k (CL)\n" +
                    kFinished + kOpened + "DEBUG: Memory left @ start: <n>k (FCL) <n>k (CL)\n" +
                    "/E toggle (Include extended descriptions)\n" + kOpening + kPass +
                    "\n 5 files processed -- 3443k bytes\nTotal time to run: 0 min., 0 sec.\n"
@@ -547,7 +551,7 @@ std::vector<SwitchCase> Cases() {
                0,
                {{"VANTRIX.LST", kReport}, {"VANTRIX.INI", kDefaultIni}},
                kOpened + "ERR: Vantrix could not locate VANTRIX.INI!\n" +
-                   "\xFA\xF9> VANTRIX.INI is missing -- auto-executing VTXCFG program.\n" + kEditorBlock + kOpened +
+                   "\xFA\xF9> VANTRIX.INI is missing -- auto-executing VTXCFG program.\n" + kEditorSavingBlock + kOpened +
                    kOpening + kPass + kEnd});
   c.push_back({"SettingsOld",
                {},
@@ -557,7 +561,7 @@ std::vector<SwitchCase> Cases() {
                },
                0,
                {{"VANTRIX.LST", kReport}, {"VANTRIX.INI", kDefaultIni}},
-               kOpened + "\xFA\xF9> VANTRIX.INI is old -- auto-executing VTXCFG program.\n" + kEditorBlock + kOpened +
+               kOpened + "\xFA\xF9> VANTRIX.INI is old -- auto-executing VTXCFG program.\n" + kEditorSavingBlock + kOpened +
                    kOpening + kPass + kEnd});
   c.push_back({"SettingsWrongSize",
                {},
@@ -568,7 +572,7 @@ std::vector<SwitchCase> Cases() {
                },
                0,
                {{"VANTRIX.LST", kReport}, {"VANTRIX.INI", kDefaultIni}},
-               kOpened + "\xFA\xF9> VANTRIX.INI is the wrong size -- auto-executing VTXCFG program.\n" + kEditorBlock +
+               kOpened + "\xFA\xF9> VANTRIX.INI is the wrong size -- auto-executing VTXCFG program.\n" + kEditorSavingBlock +
                    kOpened + kOpening + kPass + kEnd});
 
   // With the log off only debug lines are written, whatever else was asked.

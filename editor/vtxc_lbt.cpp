@@ -1,0 +1,88 @@
+// The editor's log, debug lines and shutdown.
+#include <cstdarg>
+
+#include "common/format.h"
+#include "common/output.h"
+#include "editor/editor.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/probes.h"
+
+namespace {
+constexpr size_t kLogLineLimit = 160;
+constexpr size_t kScreenLineLimit = 80;
+
+void PrintCentred(int row, const std::string& text) { PrintText(center(text, 80), row, text); }
+}  // namespace
+
+void Editor::LogText(std::string_view text) {
+  if (!INI.OkLogEntry || !LogFile) return;
+  if (text.size() > kLogLineLimit) text = text.substr(0, kLogLineLimit);
+  LogFile->Put(text);
+  LogFile->Put("\n");
+}
+
+void Editor::Log(const char* format, ...) {
+  if (!INI.OkLogEntry || !LogFile) return;
+  va_list args;
+  va_start(args, format);
+  std::string s = VFormat(format, args);
+  va_end(args);
+  LogText(s);
+}
+
+void Editor::Debug(const char* format, ...) {
+  if (!OkDebug) return;
+  va_list args;
+  va_start(args, format);
+  std::string s = VFormat(format, args);
+  va_end(args);
+  if (s.size() > kLogLineLimit) s.resize(kLogLineLimit);
+  bool was = INI.OkLogEntry;
+  INI.OkLogEntry = true;
+  LogText("DEBUG: " + s);
+  INI.OkLogEntry = was;
+}
+
+void Editor::bye(int reason, const char* format, ...) {
+  if (LogFile) LogFile->Flush();
+  va_list args;
+  va_start(args, format);
+  std::string message = VFormat(format, args);
+  va_end(args);
+  if (message.size() > kLogLineLimit) message.resize(kLogLineLimit);
+
+  long far_heap = 0, near_heap = 0;
+  platform::FreeMemoryKb(&far_heap, &near_heap);
+  Debug("Memory left @ end: %ldk (FCL) %ldk (CL)", far_heap, near_heap);
+
+  platform::Console& con = platform::TheConsole();
+  int64_t now = platform::Now();
+  con.ClrScr();
+  std::string closing;
+  if (reason != 0) {
+    con.ClrScr();
+    DisplayScreen(2);
+    PrintCentred(17, FormatCut(kScreenLineLimit, "\x03" "dAn error has occurred with %s!", kEditorVersion));
+    PrintCentred(19, FormatCut(kScreenLineLimit, "\x03lThe error is\x03" "f: \x03o%s", message.c_str()));
+    PrintCentred(21, "\x03nPress any key!");
+    Log("!!! Shutting down: Reason #%d - %s", reason, message.c_str());
+    closing = platform::FormatLocal("[Log file closed (error): %B %d, %Y at %H:%M.%S]", now);
+    con.GetCh();
+  } else {
+    closing = platform::FormatLocal("[Log file closed (finished): %B %d, %Y at %H:%M.%S]", now);
+  }
+  LogText(closing);
+
+  con.ClrScr();
+  PrintCentred(10, FormatCut(kScreenLineLimit, "\x03nTHANKS FOR USING %s!", kEditorVersion));
+  con.Present();
+  platform::CosmeticPauseMs(1000);
+
+  if (LogFile) LogFile->Commit();
+  LogFile.reset();
+  con.GotoXY(1, 22);
+  con.NormalCursor();
+  con.SetForeground(7);
+  throw EditorExit{reason};
+}

@@ -1,0 +1,577 @@
+// The settings editor's form and menu: the stored screens, and whole runs of the built VTXCFG with keys
+// on standard input (each command and its log line, the saved file byte for byte, /DEBUG, saving errors).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/error_screen.h"
+#include "editor/editor.h"
+#include "platform/console.h"
+#include "tests/support/e2e.h"
+#include "tools/bbs_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- The stored screens
+
+struct Cell {
+  int col, row;  // 1-based
+  uint8_t ch, attr;
+};
+
+const uint8_t* At(const ScreenImageBytes& image, int col, int row) {
+  return image.data() + ((row - 1) * 80 + (col - 1)) * 2;
+}
+
+void ExpectCells(const ScreenImageBytes& image, const std::vector<Cell>& cells) {
+  for (const Cell& c : cells) {
+    const uint8_t* p = At(image, c.col, c.row);
+    EXPECT_EQ(p[0], c.ch) << c.col << "," << c.row;
+    EXPECT_EQ(p[1], c.attr) << c.col << "," << c.row;
+  }
+}
+
+// A text at its place, in one attribute.
+void ExpectText(const ScreenImageBytes& image, int col, int row, const std::string& text, uint8_t attr) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t* p = At(image, col + static_cast<int>(i), row);
+    EXPECT_EQ(p[0], static_cast<uint8_t>(text[i])) << text << " at " << col + static_cast<int>(i) << "," << row;
+    EXPECT_EQ(p[1], attr) << text << " at " << col + static_cast<int>(i) << "," << row;
+  }
+}
+
+// "[K] label": brackets and the blank after them, the key, the label.
+void ExpectKeyLabel(const ScreenImageBytes& image, int col, int row, const std::string& text, uint8_t bracket,
+                    uint8_t key, uint8_t label) {
+  ExpectText(image, col, row, text.substr(0, 1), bracket);
+  ExpectText(image, col + 1, row, text.substr(1, 1), key);
+  ExpectText(image, col + 2, row, text.substr(2, 2), bracket);
+  ExpectText(image, col + 4, row, text.substr(4), label);
+}
+
+TEST(EditorScreens, FormBoxesAndShadows) {
+  ExpectCells(CONFIGSCREEN, {
+      // Title box, double lines, with its shadow.
+      {1, 1, 0xC9, 0x1F}, {40, 1, 0xCD, 0x1F}, {79, 1, 0xBB, 0x1F}, {1, 2, 0xBA, 0x1F}, {79, 2, 0xBA, 0x1F},
+      {2, 2, ' ', 0x1F}, {1, 3, 0xC8, 0x1F}, {79, 3, 0xBC, 0x1F},
+      {80, 2, 0xDB, 0x08}, {80, 3, 0xDB, 0x08}, {3, 4, 0xDF, 0x08}, {80, 4, 0xDF, 0x08},
+      // File names box: single sides, double top and bottom.
+      {1, 5, 0xD5, 0x2F}, {2, 5, 0xCD, 0x2F}, {79, 5, 0xB8, 0x2F}, {1, 6, 0xB3, 0x2F}, {79, 8, 0xB3, 0x2F},
+      {1, 9, 0xD4, 0x2F}, {79, 9, 0xBE, 0x2F}, {80, 6, 0xDB, 0x08}, {80, 9, 0xDB, 0x08}, {3, 10, 0xDF, 0x08},
+      // Ports box.
+      {1, 11, 0xD5, 0x5F}, {79, 13, 0xBE, 0x5F}, {10, 13, 0xCD, 0x5F}, {80, 12, 0xDB, 0x08}, {4, 14, 0xDF, 0x08},
+      // Options box.
+      {1, 15, 0xD5, 0x3F}, {1, 20, 0xD4, 0x3F}, {79, 17, 0xB3, 0x3F}, {80, 20, 0xDB, 0x08}, {80, 21, 0xDF, 0x08},
+      // Commands box, no shadow.
+      {2, 22, 0xC9, 0x4F}, {79, 22, 0xBB, 0x4F}, {2, 23, 0xBA, 0x4F}, {79, 23, 0xBA, 0x4F}, {2, 24, 0xC8, 0x4F},
+      {79, 24, 0xBC, 0x4F},
+  });
+  // Outside the boxes and shadows: black.
+  for (auto [col, row] : {std::pair{80, 1}, std::pair{1, 4}, std::pair{2, 4}, std::pair{80, 5}, std::pair{1, 22},
+                          std::pair{80, 23}, std::pair{80, 24}, std::pair{1, 25}, std::pair{80, 25}}) {
+    EXPECT_EQ(At(CONFIGSCREEN, col, row)[0], ' ') << col << "," << row;
+    EXPECT_EQ(At(CONFIGSCREEN, col, row)[1] & 0x70, 0) << col << "," << row;
+  }
+  // The prompt row.
+  for (int col = 2; col <= 79; ++col) {
+    EXPECT_EQ(At(CONFIGSCREEN, col, 25)[0], ' ') << col;
+    EXPECT_EQ(At(CONFIGSCREEN, col, 25)[1], 0x1F) << col;
+  }
+}
+
+TEST(EditorScreens, FormLabels) {
+  ExpectKeyLabel(CONFIGSCREEN, 2, 7, "[B] Default Inclusion  :", 0x26, 0x2E, 0x21);
+  ExpectKeyLabel(CONFIGSCREEN, 2, 8, "[C] Default Output File:", 0x26, 0x2E, 0x21);
+  ExpectText(CONFIGSCREEN, 26, 7, std::string(53, ' '), 0x21);
+  ExpectText(CONFIGSCREEN, 2, 6, std::string(77, ' '), 0x21);
+
+  for (int n = 0; n < 4; ++n) {
+    int col = 6 + 18 * n;
+    ExpectCells(CONFIGSCREEN, {{col, 12, '[', 0x54},
+                               {col + 1, 12, static_cast<uint8_t>('1' + n), 0x5C},
+                               {col + 2, 12, ']', 0x54},
+                               {col + 3, 12, ':', 0x5E},
+                               {col + 4, 12, ' ', 0x5A},
+                               {col + 5, 12, ' ', 0x5A}});
+  }
+  ExpectText(CONFIGSCREEN, 36, 11, "COM PORTS", 0x5F);
+  ExpectText(CONFIGSCREEN, 31, 15, "TOGGLEABLE DEFAULTS", 0x3F);
+  EXPECT_EQ(At(CONFIGSCREEN, 35, 11)[0], 0xCD);
+  EXPECT_EQ(At(CONFIGSCREEN, 45, 11)[0], 0xCD);
+
+  struct Label {
+    int col, row;
+    std::string text;
+  };
+  const Label toggles[] = {
+      {2, 16, "[D] Quiet Mode      :"}, {28, 16, "[H] Strip High ASCII:"}, {55, 16, "[L] DOS File Size:"},
+      {2, 17, "[E] Verbose Listings:"}, {28, 17, "[I] File Existance  :"}, {55, 17, "[M] FILES.BBS    :"},
+      {2, 18, "[F] More Information:"}, {28, 18, "[J] File Sharing    :"}, {55, 18, "[N] Extended Desc:"},
+      {2, 19, "[G] GIF Resolutions :"}, {28, 19, "[K] WWIV Color Codes:"}, {55, 19, "[O] Write to Log :"},
+  };
+  for (const Label& l : toggles) ExpectKeyLabel(CONFIGSCREEN, l.col, l.row, l.text, 0x31, 0x3B, 0x35);
+
+  const Label commands[] = {
+      {5, 23, "[*] Quit & Save"}, {23, 23, "[-] Quit & No Save"}, {44, 23, "[!] Load Defaults"}, {64, 23, "[/] INC Maker"}};
+  for (const Label& l : commands) ExpectKeyLabel(CONFIGSCREEN, l.col, l.row, l.text, 0x42, 0x4A, 0x43);
+  // Three dividers between the four cells, each joined to the frame above and below.
+  std::vector<int> tees, bars, bottoms;
+  for (int col = 3; col <= 78; ++col) {
+    if (At(CONFIGSCREEN, col, 22)[0] == 0xCB) tees.push_back(col);
+    if (At(CONFIGSCREEN, col, 23)[0] == 0xBA) bars.push_back(col);
+    if (At(CONFIGSCREEN, col, 24)[0] == 0xCA) bottoms.push_back(col);
+  }
+  ASSERT_EQ(tees.size(), 3u);
+  EXPECT_EQ(bars, tees);
+  EXPECT_EQ(bottoms, tees);
+  EXPECT_GT(tees[0], 19);
+  EXPECT_LT(tees[0], 23);
+  EXPECT_GT(tees[1], 40);
+  EXPECT_LT(tees[1], 44);
+  EXPECT_GT(tees[2], 60);
+  EXPECT_LT(tees[2], 64);
+}
+
+TEST(EditorScreens, MakerScreen) {
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) {
+      if (row >= 9 && row <= 18) continue;
+      ASSERT_EQ(At(CONFIGSCREEN1, col, row)[0], ' ') << col << "," << row;
+      ASSERT_EQ(At(CONFIGSCREEN1, col, row)[1] & 0x70, 0) << col << "," << row;
+    }
+  ExpectCells(CONFIGSCREEN1, {{1, 9, 0xC9, 0x1B},   {80, 9, 0xBB, 0x1B},  {1, 18, 0xC8, 0x1B}, {80, 18, 0xBC, 0x1B},
+                              {1, 10, 0xBA, 0x1B},  {80, 17, 0xBA, 0x1B}, {1, 12, 0xCC, 0x1B}, {40, 12, 0xCD, 0x1B},
+                              {80, 12, 0xB9, 0x1B}, {1, 15, 0xCC, 0x1B},  {80, 15, 0xB9, 0x1B}, {2, 11, ' ', 0x1B},
+                              {40, 14, ' ', 0x1B},  {2, 17, ' ', 0x1B}});
+  ExpectText(CONFIGSCREEN1, 3, 13, "DIRECTORY NAME:", 0x17);
+  ExpectText(CONFIGSCREEN1, 3, 16, "DIRECTORY DESCRIPTION:", 0x17);
+
+  const std::string line = "Press Y to accept, N to skip, or A to choose all the rest, Q to quit";
+  const std::map<char, uint8_t> keys = {{'Y', 0x1A}, {'N', 0x1C}, {'A', 0x1E}, {'Q', 0x1D}};
+  // A key letter stands alone; it and the blank after it have the key's colour.
+  auto key_at = [&](size_t k) {
+    return keys.count(line[k]) && k + 1 < line.size() && line[k + 1] == ' ' && (k == 0 || line[k - 1] == ' ');
+  };
+  for (size_t i = 0; i < line.size(); ++i) {
+    uint8_t attr = 0x12;
+    if (key_at(i)) attr = keys.at(line[i]);
+    if (i > 0 && key_at(i - 1)) attr = keys.at(line[i - 1]);
+    const uint8_t* p = At(CONFIGSCREEN1, 7 + static_cast<int>(i), 10);
+    EXPECT_EQ(p[0], static_cast<uint8_t>(line[i])) << i;
+    EXPECT_EQ(p[1], attr) << i << " '" << line[i] << "'";
+  }
+}
+
+TEST(EditorScreens, DisplayScreenNumbers) {
+  platform::Console& con = platform::TheConsole();
+  uint8_t saved = con.attr;
+  con.attr = 0x07;
+  const std::pair<uint8_t, const ScreenImageBytes*> shown[] = {
+      {0, &CONFIGSCREEN1}, {1, &CONFIGSCREEN}, {2, &ERRORSCREEN}};
+  for (auto [number, image] : shown) {
+    con.screen.Fill('#', 0x47);
+    DisplayScreen(number);
+    for (int row = 0; row < 25; ++row)
+      for (int col = 0; col < 80; ++col) {
+        const uint8_t* p = image->data() + (row * 80 + col) * 2;
+        ASSERT_EQ(con.screen.At(col, row).ch, p[0]) << int{number} << ": " << col << "," << row;
+        ASSERT_EQ(con.screen.At(col, row).attr, p[1]) << int{number} << ": " << col << "," << row;
+      }
+  }
+  for (uint8_t number : {3, 4, 200}) {
+    DisplayScreen(1);
+    DisplayScreen(number);
+    for (int row = 0; row < 25; ++row) ASSERT_EQ(con.screen.RowBytes(row), std::string(80, ' ')) << row;
+  }
+  con.attr = saved;
+}
+
+// ---- Whole runs
+
+const std::vector<std::string> kDefaultLines = {"1030", "0", "VANTRIX.INC", "VANTRIX.LST", "1", "1016", "760",
+                                                "1000", "744", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"};
+
+// The settings file with some of its lines (numbered from 1) changed.
+std::string Ini(const std::map<int, std::string>& changes = {}) {
+  std::vector<std::string> lines = kDefaultLines;
+  for (const auto& [n, text] : changes) lines[static_cast<size_t>(n - 1)] = text;
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+const std::string kOpened = "\r\n[VTXconfig v1.10 log opened: <time>]\r\n";
+const std::string kClosed = "[Log file closed (finished): <time>]\r\n";
+
+// An editor's log block: the opening line, `lines`, and the closing line.
+std::string Block(const std::vector<std::string>& lines, bool closed = true) {
+  std::string s = kOpened;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return closed ? s + kClosed : s;
+}
+
+std::string Act(const std::string& text) { return "\xFA\xF9> " + text; }
+
+// The log without its time stamps and memory figures.
+std::string CleanLog(const fs::path& dir) {
+  static const std::regex memory("[0-9]+k \\(FCL\\) [0-9]+k \\(CL\\)");
+  return std::regex_replace(e2e::LogWithoutTimes(e2e::ReadFile(dir / "VANTRIX.LOG")), memory, "<n>k (FCL) <n>k (CL)");
+}
+
+e2e::RunResult RunEditor(const fs::path& dir, const std::string& keys, const std::vector<std::string>& args = {}) {
+  e2e::RunOptions o;
+  o.binary = VTXCFG_BIN;
+  o.input = keys;
+  o.args = args;
+  return e2e::Run(dir, o);
+}
+
+// The screens logged at each key wait and at the end, 25 rows each.
+std::vector<std::vector<std::string>> Screens(const std::string& log) {
+  std::vector<std::vector<std::string>> screens;
+  std::vector<std::string> rows;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    rows.push_back(log.substr(start, end - start));
+    start = end + 1;
+    if (rows.size() == 25) {
+      screens.push_back(rows);
+      rows.clear();
+    }
+  }
+  return screens;
+}
+
+std::string Repeat(const std::string& glyph, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += glyph;
+  return s;
+}
+
+const std::string kMemoryLine = "DEBUG: Memory left @ end: <n>k (FCL) <n>k (CL)";
+const std::string kQuitNoSave = Act("(-) Quit without saving INI information.");
+const std::string kQuitSave = Act("(*) Quit and save INI information.");
+
+struct MenuCase {
+  std::string name;
+  std::optional<std::string> ini;  // the settings file before the run; none: no file
+  std::string keys;
+  std::vector<std::string> args;
+  std::map<std::string, std::string> files;  // further files
+  std::string log;
+  std::optional<std::string> ini_after;  // none: no file after the run
+};
+
+std::vector<MenuCase> MenuCases() {
+  const std::string odd = "  1030 as written\r\n+5\r\nVANTRIX.INC\r\nVANTRIX.LST\r\n3\r\n01016\r\n760\r\n1000\r\n744\r\n"
+                          "0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0";
+  return {
+      {"EveryToggleOn", Ini(), "DEFGHIJKLMN*", {}, {},
+       Block({Act("(D) Quiet Mode          : ON "), Act("(E) Verbose listings    : ON "),
+              Act("(F) More information    : ON "), Act("(G) GIF Resolutions     : ON "),
+              Act("(H) Strip high/low ASCII: ON "), Act("(I) File's DOS existance: ON "),
+              Act("(J) File sharing        : ON "), Act("(K) WWIV color codes    : ON "),
+              Act("(L) File's DOS size     : ON "), Act("(M) Make FILES.BBS      : ON "),
+              Act("(N) Extended description: ON "), kQuitSave}),
+       Ini({{10, "1"}, {11, "1"}, {12, "1"}, {13, "1"}, {14, "1"}, {15, "1"}, {16, "1"}, {17, "1"}, {18, "1"},
+            {19, "1"}, {20, "1"}})},
+      {"LowerCaseKeysToggleBackAndQuitWritesNothing", odd, "ddgg-", {}, {},
+       Block({Act("(D) Quiet Mode          : ON "), Act("(D) Quiet Mode          : OFF"),
+              Act("(G) GIF Resolutions     : ON "), Act("(G) GIF Resolutions     : OFF"), kQuitNoSave}),
+       odd},
+      {"StarRewritesAnUnchangedFile", odd, "*", {}, {}, Block({kQuitSave}),
+       Ini({{2, "5"}})},
+      {"LogTurnedOffWritesNoLineAndOnAgainWritesOn", Ini(), "oO*", {}, {},
+       Block({Act("(O) Log file entries    : ON "), kQuitSave}), Ini()},
+      {"LogTurnedOffStaysQuiet", Ini(), "O*", {}, {}, Block({}, false), Ini({{5, "0"}})},
+      {"GifFromSixGivesSeven", Ini({{20, "6"}}), "G*", {}, {}, Block({Act("(G) GIF Resolutions     : ON "), kQuitSave}),
+       Ini({{20, "7"}})},
+      {"DefaultsRestored",
+       Ini({{2, "77"}, {3, "OTHER.INC"}, {4, "OTHER.LST"}, {6, "1000"}, {10, "1"}, {16, "1"}, {20, "3"}}), "!*", {},
+       {}, Block({Act("(!) Restore defaults."), kQuitSave}), Ini()},
+      {"QuitWithoutAFileSavesTheDefaults", std::nullopt, "-", {}, {},
+       Block({kQuitNoSave, Act("    File being force-saved.")}), Ini()},
+      {"EndOfInputWithoutAFileSavesTheDefaults", std::nullopt, "", {}, {},
+       Block({kQuitNoSave, Act("    File being force-saved.")}), Ini()},
+      {"EndOfInputWithAFileQuitsWithoutSaving", odd, "D", {}, {},
+       Block({Act("(D) Quiet Mode          : ON "), kQuitNoSave}), odd},
+      {"IgnoredKeys", Ini(), std::string("Z9?+ \x00;\r", 8) + "-", {}, {}, Block({kQuitNoSave}), Ini()},
+      {"DuplicatePortKept", Ini(), "12f8\rY*", {}, {}, Block({Act("(1) COM1: 0x2f8"), kQuitSave}),
+       Ini({{6, "760"}})},
+      {"DuplicatePortRefused", Ini(), "12F8\rn*", {}, {}, Block({Act("(1) COM1: 0x3f8"), kQuitSave}), Ini()},
+      {"DuplicateOfALaterPort", Ini(), "32e8\ry*", {}, {}, Block({Act("(3) COM3: 0x2e8"), kQuitSave}),
+       Ini({{8, "744"}})},
+      {"PortChanged", Ini(), "3Ab\r*", {}, {}, Block({Act("(3) COM3: 0xab"), kQuitSave}), Ini({{8, "171"}})},
+      {"PortTakesThreeDigits", Ini(), "2abcd\r*", {}, {}, Block({Act("(2) COM2: 0xabc"), kQuitSave}),
+       Ini({{7, "2748"}})},
+      {"EmptyPortInputKeepsTheValue", Ini(), "1\r*", {}, {}, Block({Act("(1) COM1: 0x3f8"), kQuitSave}), Ini()},
+      {"ZeroKeepsTheValue", Ini(), "4000\r*", {}, {}, Block({Act("(4) COM4: 0x2e8"), kQuitSave}), Ini()},
+      {"NonHexKeepsTheValue", Ini(), "2x1\r*", {}, {}, Block({Act("(2) COM2: 0x2f8"), kQuitSave}), Ini()},
+      {"NamesEdited", Ini(), "B\x1bnew.inc\rc\x1b" "d:\\lists\\all.lst\r*", {}, {},
+       Block({Act("(B) INC file: NEW.INC"), Act("(C) Output file: D:\\LISTS\\ALL.LST"), kQuitSave}),
+       Ini({{3, "NEW.INC"}, {4, "D:\\LISTS\\ALL.LST"}})},
+      {"TypingInFrontOfAName", Ini(), "bX\r*", {}, {}, Block({Act("(B) INC file: XVANTRIX.INC"), kQuitSave}),
+       Ini({{3, "XVANTRIX.INC"}})},
+      {"EmptyNamesKeepTheOldOnes", Ini(), "B\x1b\rC\x1b\r*", {}, {}, Block({kQuitSave}), Ini()},
+      {"DebugSwitchOnceForAnyCase", Ini(), "*", {"/debug", "/DEBUG", "/DEBUGX"}, {},
+       Block({"/DEBUG -- Turning DEBUG information ON.", kQuitSave, kMemoryLine}), Ini()},
+      {"DebugMarkerFile", Ini(), "-", {}, {{"DEBUG.XXX", ""}}, Block({kQuitNoSave, kMemoryLine}), Ini()},
+      {"LongerArgumentIsNotTheSwitch", Ini(), "-", {"/DEBUGX", "DEBUG"}, {}, Block({kQuitNoSave}), Ini()},
+      {"DebugLinesEvenWithTheLogOff", Ini({{5, "0"}}), "-", {"/DEBUG"}, {}, kOpened + kMemoryLine + "\r\n",
+       Ini({{5, "0"}})},
+      {"WrongLengthFileIsDeletedAndNotRewritten", Ini() + "\r\n", "-", {}, {},
+       Block({"VANTRIX.INI is of an incorrect length - recreating now.", kQuitNoSave}), std::nullopt},
+      {"OutdatedFileIsDeletedThenSaved", Ini({{1, "1029"}, {10, "1"}}), "*", {}, {},
+       Block({"VANTRIX.INI is out of date... resetting.", kQuitSave}), Ini()},
+  };
+}
+
+TEST(EditorMenu, Commands) {
+  for (const MenuCase& c : MenuCases()) {
+    SCOPED_TRACE(c.name);
+    e2e::TempDir dir;
+    if (c.ini) bbswriter::WriteFile(dir / "VANTRIX.INI", *c.ini);
+    for (const auto& [name, bytes] : c.files) bbswriter::WriteFile(dir / name, bytes);
+    e2e::RunResult r = RunEditor(dir.path(), c.keys, c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(CleanLog(dir.path()), c.log);
+    if (c.ini_after) {
+      EXPECT_EQ(e2e::ReadFile(dir / "VANTRIX.INI"), *c.ini_after);
+    } else {
+      EXPECT_FALSE(e2e::Exists(dir / "VANTRIX.INI"));
+    }
+    // Nothing but the settings and the log (and the fixture's own files) is left behind.
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      (void)e;
+      ++entries;
+    }
+    EXPECT_EQ(entries, 1 + (c.ini_after ? 1u : 0u) + c.files.size());
+  }
+}
+
+TEST(EditorMenu, TheFormShowsTheValues) {
+  e2e::TempDir dir;
+  bbswriter::WriteFile(dir / "VANTRIX.INI", Ini({{3, "A.INC"}, {4, "B.LST"}, {7, "0"}, {13, "1"}, {20, "4"}}));
+  e2e::RunResult r = RunEditor(dir.path(), "-");
+  auto screens = Screens(r.screens);
+  ASSERT_GE(screens.size(), 1u);
+  const std::vector<std::string>& form = screens[0];
+  const std::string bar = "\xE2\x95\x91", side = "\xE2\x94\x82";
+  EXPECT_EQ(form[1].find(bar + std::string(6, ' ') + "Vantrix Configuration Editor (VTXconfig v1.10) - Rev. Date 1030" +
+                         std::string(8, ' ') + bar),
+            0u)
+      << form[1];
+  EXPECT_NE(form[6].find("[B] Default Inclusion  : A.INC" + std::string(47, ' ') + side), std::string::npos)
+      << form[6];
+  EXPECT_NE(form[7].find("[C] Default Output File: B.LST" + std::string(47, ' ') + side), std::string::npos)
+      << form[7];
+  EXPECT_NE(form[11].find("    [1]: 0x3f8        [2]: 0    "), std::string::npos) << form[11];
+  EXPECT_NE(form[11].find("[3]: 0x3e8        [4]: 0x2e8 "), std::string::npos) << form[11];
+  EXPECT_NE(form[15].find("[D] Quiet Mode      : NO  [H] Strip High ASCII: NO   [L] DOS File Size: NO "),
+            std::string::npos);
+  EXPECT_NE(form[16].find("[E] Verbose Listings: YES [I] File Existance  : NO   [M] FILES.BBS    : NO "),
+            std::string::npos);
+  EXPECT_NE(form[18].find("[G] GIF Resolutions : YES [K] WWIV Color Codes: NO   [O] Write to Log : YES"),
+            std::string::npos);
+  // The prompt row is covered with blue blocks at every key wait.
+  EXPECT_EQ(form[24], " " + Repeat("\xE2\x96\x88", 77) + "  ");
+}
+
+TEST(EditorMenu, PortEditingScreens) {
+  e2e::TempDir dir;
+  bbswriter::WriteFile(dir / "VANTRIX.INI", Ini());
+  e2e::RunResult r = RunEditor(dir.path(), "12f8\rN-");
+  auto screens = Screens(r.screens);
+  // The form, then the field (one wait per key), the warning, and the form again.
+  ASSERT_GE(screens.size(), 7u);
+  const std::vector<std::string>& field = screens[1];
+  EXPECT_NE(field[12].find("DO NOT CHANGE THIS VALUE UNLESS YOU ARE CERTAIN YOU NEED TO!"), std::string::npos);
+  EXPECT_NE(field[24].find("New value for COM1 base address?"), std::string::npos) << field[24];
+  EXPECT_NE(field[24].find("INS ON "), std::string::npos) << field[24];
+  EXPECT_NE(field[11].find("[1]: 0x\xE2\x96\x92\xE2\x96\x92\xE2\x96\x92  "), std::string::npos) << field[11];
+  const std::vector<std::string>& warning = screens[5];
+  EXPECT_NE(warning[24].find("WARNING! YOU MADE COM1 EQUAL TO COM2, IS THIS OK?"), std::string::npos)
+      << warning[24];
+  EXPECT_NE(warning[11].find("[1]: 0x2f8"), std::string::npos) << warning[11];
+  const std::vector<std::string>& again = screens[6];
+  EXPECT_NE(again[11].find("[1]: 0x3f8"), std::string::npos) << again[11];
+  EXPECT_EQ(again[12].find("DO NOT CHANGE"), std::string::npos);
+  EXPECT_NE(again[12].find(Repeat("\xE2\x95\x90", 60)), std::string::npos) << again[12];
+}
+
+TEST(EditorMenu, DefaultsComeBackOnTheNextRedraw) {
+  e2e::TempDir dir;
+  bbswriter::WriteFile(dir / "VANTRIX.INI", Ini({{3, "OTHER.INC"}, {5, "0"}, {10, "1"}}));
+  e2e::RunResult r = RunEditor(dir.path(), "!-");
+  auto screens = Screens(r.screens);
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_NE(screens[0][6].find(": OTHER.INC "), std::string::npos);
+  EXPECT_NE(screens[0][15].find("Quiet Mode      : YES"), std::string::npos);
+  EXPECT_NE(screens[1][6].find(": VANTRIX.INC "), std::string::npos);
+  EXPECT_NE(screens[1][15].find("Quiet Mode      : NO "), std::string::npos);
+  EXPECT_NE(screens[1][18].find("Write to Log : YES"), std::string::npos);
+  // "-" after "!" keeps the file as it was.
+  EXPECT_EQ(e2e::ReadFile(dir / "VANTRIX.INI"), Ini({{3, "OTHER.INC"}, {5, "0"}, {10, "1"}}));
+}
+
+TEST(EditorMenu, SettingsThatCannotBeWrittenEndWithReason33) {
+  // A folder in the settings file's place can be neither read nor replaced.
+  e2e::TempDir dir;
+  bbswriter::WriteFile(dir / "VANTRIX.INI" / "KEEP", "x");
+  e2e::RunResult r = RunEditor(dir.path(), "D*");
+  EXPECT_EQ(r.status, 33);
+  EXPECT_EQ(CleanLog(dir.path()),
+            kOpened + "VANTRIX.INI found -- but it is corrupted, recreating now!\r\n" +
+                Act("(D) Quiet Mode          : ON ") + "\r\n" + kQuitSave + "\r\n" +
+                "Cannot create VANTRIX.INI -- Unknown cause!\r\n"
+                "!!! Shutting down: Reason #33 - Could not create VANTRIX.INI\r\n"
+                "[Log file closed (error): <time>]\r\n");
+  EXPECT_EQ(e2e::ReadFile(dir / "VANTRIX.INI" / "KEEP"), "x");
+  auto screens = Screens(r.screens);
+  ASSERT_GE(screens.size(), 2u);
+  const std::vector<std::string>& error = screens[screens.size() - 2];
+  EXPECT_NE(error[16].find("An error has occurred with VTXconfig v1.10!"), std::string::npos) << error[16];
+  EXPECT_NE(error[18].find("The error is: Could not create VANTRIX.INI"), std::string::npos) << error[18];
+  EXPECT_NE(error[20].find("Press any key!"), std::string::npos);
+  EXPECT_NE(screens.back()[9].find("THANKS FOR USING VTXconfig v1.10!"), std::string::npos);
+}
+
+TEST(EditorMenu, AWriteErrorLeavesTheOldFileIntact) {
+  // No file may grow: the new settings cannot be written, and the old file must survive.
+  e2e::TempDir dir;
+  const std::string old = Ini({{2, "12345"}, {16, "1"}});
+  bbswriter::WriteFile(dir / "VANTRIX.INI", old);
+  e2e::RunOptions o;
+  o.binary = "/bin/sh";
+  o.args = {"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\"", VTXCFG_BIN};
+  o.input = "DE*";
+  e2e::RunResult r = e2e::Run(dir.path(), o);
+  EXPECT_EQ(r.status, 33);
+  EXPECT_EQ(e2e::ReadFile(dir / "VANTRIX.INI"), old);
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_TRUE(e.path().filename() == "VANTRIX.INI" || e.path().filename() == "VANTRIX.LOG") << e.path();
+}
+
+// ---- On a real terminal
+
+std::string ShellQuote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+int Shell(const std::string& command) { return std::system(("/bin/sh -c " + ShellQuote(command)).c_str()); }
+
+// VTXCFG in a detached tmux session on a private server; its exit status goes to a file.
+class TmuxEditor {
+ public:
+  explicit TmuxEditor(const fs::path& dir) {
+    std::string program = "env TERM=xterm-256color VANTRIX_NODELAY=1 TZ=UTC " + ShellQuote(VTXCFG_BIN);
+    std::string command = "cd " + ShellQuote(dir.string()) + " && " + program + "; echo $? >" +
+                          ShellQuote((ctl_ / "rc.tmp").string()) + " && mv " + ShellQuote((ctl_ / "rc.tmp").string()) +
+                          " " + ShellQuote((ctl_ / "rc").string()) + "; sleep 60";
+    started_ = Tmux("new-session -d -x 80 -y 25 -s vtx " + ShellQuote(command)) == 0;
+  }
+  ~TmuxEditor() { Tmux("kill-server"); }
+  TmuxEditor(const TmuxEditor&) = delete;
+  TmuxEditor& operator=(const TmuxEditor&) = delete;
+
+  bool started() const { return started_; }
+  void Keys(const std::string& keys) { EXPECT_EQ(Tmux("send-keys -t vtx " + keys), 0) << keys; }
+  std::vector<std::string> Pane() {
+    std::string out = (ctl_ / "pane").string();
+    Shell(TmuxCommand("capture-pane -p -t vtx") + " >" + ShellQuote(out) + " 2>/dev/null");
+    std::vector<std::string> rows;
+    std::string text = e2e::ReadFile(out);
+    for (size_t start = 0; start < text.size();) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      rows.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return rows;
+  }
+  // Polls until the pane shows what `ready` wants, or 20 seconds have gone by.
+  bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready, std::vector<std::string>* last) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      *last = Pane();
+      if (ready(*last)) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  bool WaitForEnd() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!e2e::Exists(ctl_ / "rc")) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+  int Status() const { return std::atoi(e2e::ReadFile(ctl_ / "rc").c_str()); }
+
+ private:
+  std::string TmuxCommand(const std::string& args) const {
+    return "env -u TMUX SHELL=/bin/sh tmux -u -f /dev/null -S " + ShellQuote((ctl_ / "tmux").string()) + " " + args;
+  }
+  int Tmux(const std::string& args) const { return Shell(TmuxCommand(args) + " >/dev/null 2>&1"); }
+  e2e::TempDir ctl_;
+  bool started_ = false;
+};
+
+std::string Dump(const std::vector<std::string>& rows) {
+  std::string s;
+  for (const std::string& r : rows) s += r + "\n";
+  return s;
+}
+
+bool RowHas(const std::vector<std::string>& rows, size_t row, const std::string& text) {
+  return row < rows.size() && rows[row].find(text) != std::string::npos;
+}
+
+TEST(EditorTerminal, EditsAValueOnTheFormAndSavesIt) {
+  if (Shell("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  const char* no = std::getenv("VANTRIX_NO_TMUX_TESTS");
+  if (no && *no && std::string(no) != "0") GTEST_SKIP() << "VANTRIX_NO_TMUX_TESTS is set";
+  e2e::TempDir dir;
+  bbswriter::WriteFile(dir / "VANTRIX.INI", Ini());
+  TmuxEditor t(dir.path());
+  ASSERT_TRUE(t.started());
+  std::vector<std::string> pane;
+  ASSERT_TRUE(t.WaitFor([](const auto& p) { return RowHas(p, 7, "[C] Default Output File: VANTRIX.LST"); }, &pane))
+      << Dump(pane);
+
+  // The output file's name edited with terminal keys, then a toggle.
+  t.Keys("c End BSpace BSpace BSpace");
+  t.Keys("-l txt");
+  t.Keys("Enter d");
+  ASSERT_TRUE(t.WaitFor([](const auto& p) { return RowHas(p, 15, "[D] Quiet Mode      : YES"); }, &pane))
+      << Dump(pane);
+  EXPECT_TRUE(RowHas(pane, 7, "[C] Default Output File: VANTRIX.TXT" + std::string(41, ' '))) << Dump(pane);
+  EXPECT_TRUE(RowHas(pane, 1, "Vantrix Configuration Editor (VTXconfig v1.10) - Rev. Date 1030")) << Dump(pane);
+  EXPECT_TRUE(RowHas(pane, 22, "[*] Quit & Save")) << Dump(pane);
+  EXPECT_FALSE(RowHas(pane, 24, "INS ")) << Dump(pane);
+
+  t.Keys("'*'");
+  ASSERT_TRUE(t.WaitForEnd());
+  EXPECT_EQ(t.Status(), 0);
+  EXPECT_EQ(e2e::ReadFile(dir / "VANTRIX.INI"), Ini({{4, "VANTRIX.TXT"}, {10, "1"}}));
+  EXPECT_EQ(CleanLog(dir.path()), Block({Act("(C) Output file: VANTRIX.TXT"), Act("(D) Quiet Mode          : ON "),
+                                         kQuitSave}));
+}
+
+}  // namespace
