@@ -11,7 +11,9 @@ trap 'rm -rf "$work"' EXIT
 awk '/^## Using it on your BBS/{on=1; next} /^## /{on=0} on' "$root/README.md" >"$work/section.md"
 awk '/^ *```sh$/{inblock=1; next} /^ *```$/{inblock=0} inblock' "$work/section.md" >"$work/steps.sh"
 awk '/^ *```cron$/{inblock=1; next} /^ *```$/{inblock=0} inblock' "$work/section.md" >"$work/cron.txt"
-[ -s "$work/steps.sh" ] && [ -s "$work/cron.txt" ] || { echo "no commands found in the README"; exit 1; }
+awk '/^ *```door$/{inblock=1; next} /^ *```$/{inblock=0} inblock' "$work/section.md" >"$work/door.sh"
+[ -s "$work/steps.sh" ] && [ -s "$work/cron.txt" ] && [ -s "$work/door.sh" ] ||
+  { echo "no commands found in the README"; exit 1; }
 
 export PREFIX="$work/prefix" BBS="$work/bbs"
 "$build/bin/mkbbs" "$BBS" --drive C --lower-case-disk --dirs 6 --files 8 >/dev/null
@@ -33,4 +35,16 @@ cron=$(sed -e "s|/srv/bbs|$BBS|g" -e "s|/usr/local|$PREFIX|g" "$work/cron.txt" |
 rm -f "$BBS/VANTRIX.LST"
 (cd / && env -i PATH=/usr/bin:/bin VANTRIX_NODELAY=1 sh -c "$cron")
 grep -q "Total Number of Files Listed" "$BBS/VANTRIX.LST" || { echo "cron line made no report"; exit 1; }
+# The door line, with the caller on the far end of a socket given as standard input; the chain file
+# is what WWIV would write: the caller's name on line 2, ANSI off on line 14, COM1 on line 21.
+{
+  for n in $(seq 1 24); do
+    case $n in 2) echo "A CALLER";; 14) echo 0;; 21) echo 1;; *) echo;; esac
+  done
+} | sed 's/$/\r/' >"$BBS/CHAIN.TXT"
+"$build/bin/door_peer" "$work/caller.out" -- bash -c "$(cat "$work/door.sh")" ||
+  { echo "door run failed"; exit 1; }
+grep -q "is building file list." "$work/caller.out" || { echo "the caller saw nothing"; exit 1; }
+grep -q "Total bytes" "$work/caller.out" || { echo "the caller got no totals"; exit 1; }
+grep -q "User executing program: A CALLER" "$BBS/VANTRIX.LOG" || { echo "no door log lines"; exit 1; }
 echo "README usage steps: all passed"
