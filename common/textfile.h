@@ -34,6 +34,11 @@ class TextFile {
   // Text known to hold no line feed, and a line end.
   void PutPlain(std::string_view text) { out_->Write(text.data(), text.size()); }
   void EndLine() { out_->Write("\r\n", 2); }
+  // A log line: the text cut to `limit` characters, then a line end.
+  void PutLine(std::string_view text, size_t limit) {
+    Put(text.substr(0, limit));
+    EndLine();
+  }
   void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   bool Flush() { return out_->Flush(); }
   bool ok() const { return out_->ok(); }

@@ -16,10 +16,7 @@ void PrintCentred(int row, const std::string& text) { PrintText(center(text, 80)
 }  // namespace
 
 void Editor::LogText(std::string_view text) {
-  if (!INI.OkLogEntry || !LogFile) return;
-  if (text.size() > kLogLineLimit) text = text.substr(0, kLogLineLimit);
-  LogFile->Put(text);
-  LogFile->Put("\n");
+  if (INI.OkLogEntry && LogFile) LogFile->PutLine(text, kLogLineLimit);
 }
 
 void Editor::Log(const char* format, ...) {

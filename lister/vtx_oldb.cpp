@@ -20,10 +20,7 @@ void WriteMemoryLine(Run& run, const char* when) {
 }  // namespace
 
 void Run::LogText(std::string_view text) {
-  if (!INI.OkLogEntry || !LogFile) return;
-  if (text.size() > kLogLineLimit) text = text.substr(0, kLogLineLimit);
-  LogFile->Put(text);
-  LogFile->Put("\n");
+  if (INI.OkLogEntry && LogFile) LogFile->PutLine(text, kLogLineLimit);
 }
 
 void Run::Log(const char* format, ...) {
