@@ -10,10 +10,18 @@ uint32_t Le32(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-std::string TextField(const uint8_t* p, size_t width) {
+namespace {
+void AssignField(std::string& out, const uint8_t* p, size_t width) {
   const void* nul = std::memchr(p, 0, width);
   size_t n = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - p) : width;
-  return std::string(reinterpret_cast<const char*>(p), n);
+  out.assign(reinterpret_cast<const char*>(p), n);
+}
+}  // namespace
+
+std::string TextField(const uint8_t* p, size_t width) {
+  std::string s;
+  AssignField(s, p, width);
+  return s;
 }
 
 ConfigRec DecodeConfigRec(std::string_view bytes) {
@@ -41,19 +49,23 @@ DirectoryRec DecodeDirectoryRec(const uint8_t* p) {
   return d;
 }
 
+void DecodeUploadsRec(const uint8_t* p, UploadsRec* u) {
+  AssignField(u->filename, p + 0, 13);
+  AssignField(u->description, p + 13, 59);
+  AssignField(u->date, p + 72, 9);
+  AssignField(u->upby, p + 81, 46);
+  u->filetype = p[127];
+  u->numdloads = Le16(p + 128);
+  u->ownersys = Le16(p + 130);
+  u->ownerusr = Le16(p + 132);
+  u->mask = Le16(p + 134);
+  u->daten = Le32(p + 136);
+  u->numbytes = Le32(p + 140);
+}
+
 UploadsRec DecodeUploadsRec(const uint8_t* p) {
   UploadsRec u;
-  u.filename = TextField(p + 0, 13);
-  u.description = TextField(p + 13, 59);
-  u.date = TextField(p + 72, 9);
-  u.upby = TextField(p + 81, 46);
-  u.filetype = p[127];
-  u.numdloads = Le16(p + 128);
-  u.ownersys = Le16(p + 130);
-  u.ownerusr = Le16(p + 132);
-  u.mask = Le16(p + 134);
-  u.daten = Le32(p + 136);
-  u.numbytes = Le32(p + 140);
+  DecodeUploadsRec(p, &u);
   return u;
 }
 

@@ -51,6 +51,8 @@ struct UploadsRec {
   uint32_t numbytes = 0;
 };
 UploadsRec DecodeUploadsRec(const uint8_t* p);  // 144 bytes
+// The same into an existing record, reusing its texts' storage (the pass decodes a million of them).
+void DecodeUploadsRec(const uint8_t* p, UploadsRec* u);
 
 struct ext_desc_type {
   std::string name;  // 13

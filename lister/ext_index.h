@@ -35,5 +35,6 @@ class ExtIndex {
   static constexpr std::chrono::milliseconds kRecheck{50};
   std::chrono::steady_clock::time_point checked_{};
   std::string block_;
+  size_t block_valid_ = 0;  // bytes of block_ read from the file
   uint64_t block_start_ = 0;
 };

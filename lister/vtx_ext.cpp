@@ -47,12 +47,12 @@ bool ExtIndex::Find(const std::string& name, Entry* entry) {
 
 std::string_view ExtIndex::ReadText(uint64_t offset, size_t n) {
   constexpr size_t kBlock = 1 << 16;
-  if (offset < block_start_ || offset + n > block_start_ + block_.size()) {
+  if (offset < block_start_ || offset + n > block_start_ + block_valid_) {
     block_start_ = offset;
-    block_.resize(n > kBlock ? n : kBlock);
-    block_.resize(file_->ReadAt(offset, block_.data(), block_.size()));
+    if (block_.size() < n || block_.size() < kBlock) block_.resize(n > kBlock ? n : kBlock);
+    block_valid_ = file_->ReadAt(offset, block_.data(), block_.size());
   }
-  std::string_view text(block_);
+  std::string_view text(block_.data(), block_valid_);
   text.remove_prefix(offset - block_start_);
   return text.substr(0, n);
 }

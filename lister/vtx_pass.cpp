@@ -18,12 +18,11 @@ class RecordReader {
   RecordReader(const dosfs::InFile& file, size_t record_size) : file_(file), size_(record_size) {}
   bool Read(uint64_t index, const uint8_t** record) {
     uint64_t offset = index * size_;
-    if (offset < start_ || offset + size_ > start_ + block_.size()) {
-      size_t want = size_ * (kBlockBytes / size_);
-      block_.resize(want);
+    if (offset < start_ || offset + size_ > start_ + valid_) {
+      block_.resize(size_ * (kBlockBytes / size_));
       start_ = offset;
-      block_.resize(file_.ReadAt(offset, block_.data(), want));
-      if (block_.size() < size_) return false;
+      valid_ = file_.ReadAt(offset, block_.data(), block_.size());
+      if (valid_ < size_) return false;
     }
     *record = reinterpret_cast<const uint8_t*>(block_.data()) + (offset - start_);
     return true;
@@ -34,6 +33,7 @@ class RecordReader {
   const dosfs::InFile& file_;
   size_t size_;
   uint64_t start_ = 0;
+  size_t valid_ = 0;  // bytes of block_ read from the file
   std::string block_;
 };
 
@@ -178,6 +178,7 @@ void DirectoryPass(Run& run) {
     Cover_Up(66, 12, 10, 2);
 
     // D15: F1-F9
+    UploadsRec rec;
     for (uint64_t r = 1; r <= NumberFiles && !run.Abort; ++r) {
       if (con.KbHit()) {
         int key = con.GetCh();
@@ -201,7 +202,7 @@ void DirectoryPass(Run& run) {
         if (dir_file->Length() < (r + 1) * kUploadsRecSize) break;
         continue;
       }
-      const UploadsRec rec = DecodeUploadsRec(raw_record);
+      DecodeUploadsRec(raw_record, &rec);
       uint32_t Size = rec.numbytes >> 10;
       std::string file_path;
       if ((ini.GetRealSize || ini.Xistance) && !CDR) file_path = dir.path + StripSpace(rec.filename);
