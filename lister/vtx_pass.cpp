@@ -57,8 +57,11 @@ dosfs::Sharing BinarySharing(const Run& run, dosfs::Sharing shared) {
 
 const char* Plural(long n) { return n > 1 ? "s" : ""; }
 
-void ShowElapsed(Run& run) {
+// The elapsed time changes once a second; the field is printed again only when it does.
+void ShowElapsed(Run& run, int64_t* shown) {
   uint32_t elapsed = date_to_daten() - run.StartTime;
+  if (*shown == elapsed) return;
+  *shown = elapsed;
   long minutes = elapsed / 60, seconds = elapsed % 60;
   print(37, 17, "\x05" "3\x03o%ld min%s., %ld sec%s.  ", minutes, Plural(minutes), seconds, Plural(seconds));
 }
@@ -105,6 +108,7 @@ void DirectoryPass(Run& run) {
   run.StartTime = date_to_daten();
 
   platform::Console& con = platform::TheConsole();
+  int64_t shown_elapsed = -1;
   RecordReader dirs(*run.DirsDat, kDirectoryRecSize);
   for (uint32_t d = 0; d < NumberDirectories && !run.Abort; ++d) {
     // D1
@@ -112,7 +116,7 @@ void DirectoryPass(Run& run) {
       CheckRemote(run, pre_mprint(run, run.ComPort, "\b\b\b\b%s%4ld", run.Ansi ? "\x1b[1;35m" : "", static_cast<long>(d)));
     // D2
     if (!ini.Quiet) {
-      ShowElapsed(run);
+      ShowElapsed(run, &shown_elapsed);
       Progress(0x5C, 66, 8, static_cast<int16_t>(d), static_cast<int16_t>(NumberDirectories));
     }
     // D3
@@ -193,7 +197,7 @@ void DirectoryPass(Run& run) {
         }
       }
       if (!ini.Quiet) {
-        ShowElapsed(run);
+        ShowElapsed(run, &shown_elapsed);
         Progress(0x2C, 66, 12, static_cast<int16_t>(r), static_cast<int16_t>(NumberFiles + 1));
       }
       const uint8_t* raw_record;
