@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <list>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -96,7 +99,56 @@ std::vector<std::string> Components(std::string_view p) {
   return out;
 }
 
+// Temporary files not yet committed, kept where a signal handler can reach them.
+constexpr int kTempSlots = 16;
+char g_temp_paths[kTempSlots][4096];
+volatile sig_atomic_t g_temp_used[kTempSlots];
+
+int RegisterTemp(const std::string& path) {
+  if (path.size() >= sizeof g_temp_paths[0]) return -1;
+  for (int i = 0; i < kTempSlots; ++i) {
+    if (g_temp_used[i]) continue;
+    std::memcpy(g_temp_paths[i], path.c_str(), path.size() + 1);
+    g_temp_used[i] = 1;
+    return i;
+  }
+  return -1;
+}
+
+void ReleaseTemp(int slot) {
+  if (slot >= 0) g_temp_used[slot] = 0;
+}
+
+extern "C" void RemoveTempsAndDie(int sig) {
+  RemoveTemporaryFilesNow();
+  raise(sig);  // SA_RESETHAND put the default action back
+}
+
+// Once: SIGINT, SIGTERM and SIGHUP remove the temporary files, then end the program as before.
+// A signal that is ignored stays ignored; another handler installed later (the terminal's) calls
+// RemoveTemporaryFilesNow itself.
+void CleanUpOnSignals() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction old {};
+      sigaction(sig, nullptr, &old);
+      if (old.sa_handler != SIG_DFL) continue;
+      struct sigaction sa {};
+      sa.sa_handler = RemoveTempsAndDie;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = SA_RESETHAND;
+      sigaction(sig, &sa, nullptr);
+    }
+  });
+}
+
 }  // namespace
+
+void RemoveTemporaryFilesNow() {
+  for (int i = 0; i < kTempSlots; ++i)
+    if (g_temp_used[i]) unlink(g_temp_paths[i]);
+}
 
 std::optional<std::string> HostPath(std::string_view dos) {
   std::string root;
@@ -331,7 +383,10 @@ std::unique_ptr<OutFile> OutFile::Create(std::string_view dos_path, int* err) {
   }
   fchmod(fd, mode);
   if (err) *err = 0;
-  return std::unique_ptr<OutFile>(new OutFile(fd, *host, std::string(tmpl.data())));
+  CleanUpOnSignals();
+  auto out = std::unique_ptr<OutFile>(new OutFile(fd, *host, std::string(tmpl.data())));
+  out->temp_slot_ = RegisterTemp(out->temp_path_);
+  return out;
 }
 
 std::unique_ptr<OutFile> OutFile::Append(std::string_view dos_path, int* err) {
@@ -388,6 +443,8 @@ bool OutFile::Commit() {
   if (temp_path_.empty()) return error_ == 0;
   if (!error_ && rename(temp_path_.c_str(), final_path_.c_str()) != 0) error_ = errno;
   if (error_) unlink(temp_path_.c_str());
+  ReleaseTemp(temp_slot_);
+  temp_slot_ = -1;
   Cache().Forget(FolderOf(final_path_));
   temp_path_.clear();
   return error_ == 0;
@@ -401,6 +458,8 @@ void OutFile::Discard() {
   }
   if (!temp_path_.empty()) {
     unlink(temp_path_.c_str());
+    ReleaseTemp(temp_slot_);
+    temp_slot_ = -1;
     temp_path_.clear();
   }
   buffer_.clear();

@@ -73,9 +73,14 @@ class OutFile {
   int fd_;
   std::string final_path_;
   std::string temp_path_;  // empty when appending
+  int temp_slot_ = -1;     // its entry in the list a signal handler removes
   std::string buffer_;
   int error_ = 0;
 };
+
+// Removes the temporary files of every OutFile not yet committed. Safe to call from a signal
+// handler: a run ended by SIGINT, SIGTERM or SIGHUP leaves no temporary file behind.
+void RemoveTemporaryFilesNow();
 
 // Forget cached folder listings and the open probe folder (after the folders changed under us,
 // or the current folder changed).

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/dosfs.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -55,6 +56,7 @@ std::terminate_handler g_previous_terminate = nullptr;
 
 extern "C" void RestoreOnSignal(int sig) {
   int saved_errno = errno;
+  dosfs::RemoveTemporaryFilesNow();
   if (g_tty_taken) {
     g_tty_taken = 0;
     ssize_t ignored = write(1, g_restore_bytes, g_restore_length);
