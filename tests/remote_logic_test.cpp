@@ -102,6 +102,62 @@ TEST_F(StatusWord, ZeroAtTheStartEqualsTheInitialState) {
   EXPECT_EQ(Log(), "");
 }
 
+// A serial line that reports scripted status words and keeps what it is sent.
+class ScriptedPort : public platform::SerialPort {
+ public:
+  std::vector<uint16_t> words;  // one per StatusWord call; the last repeats
+  std::string sent;
+  bool stop = false;
+  uint16_t StatusWord() override {
+    uint16_t w = words.at(next_ < words.size() ? next_ : words.size() - 1);
+    ++next_;
+    return w;
+  }
+  void Send(uint8_t byte) override { sent += static_cast<char>(byte); }
+  bool StopRequested() override { return stop; }
+
+ private:
+  size_t next_ = 0;
+};
+
+TEST_F(StatusWord, CheckModemAndMessagesThroughTheSerialLayer) {
+  auto port = std::make_unique<ScriptedPort>();
+  ScriptedPort* line = port.get();
+  line->words = {0x60B0, 0x60B0, 0x6030};
+  run_.Port = std::move(port);
+  run_.PortNumber = 0;
+  run_.INI.COM[0] = 0x3F8;
+
+  EXPECT_EQ(CheckModem(run_, 0), 1);
+  EXPECT_EQ(pre_mprint(run_, 0, "%s0000", ""), 1);  // same word: no new log lines
+  EXPECT_EQ(line->sent, "0000");
+  line->stop = true;
+  EXPECT_EQ(pre_mprint(run_, 0, "\b\b\b\b%s%4ld", "", 7L), 0);  // carrier gone: nothing sent
+  EXPECT_EQ(line->sent, "0000");
+  EXPECT_EQ(CheckModem(run_, 7), 0);  // no COM8: no port is touched, nothing logged
+  EXPECT_EQ(Log(),
+            "The modem is returning 0x60b0 on COM1\r\n"
+            "       Modem access is successful.\r\n"
+            "The modem is returning 0x6030 on COM1\r\n"
+            "       Modem access is denied (no carrier)\r\n");
+}
+
+TEST_F(StatusWord, CallerStopAndZeroBaseAddress) {
+  auto port = std::make_unique<ScriptedPort>();
+  ScriptedPort* line = port.get();
+  line->words = {0x60B0};
+  run_.Port = std::move(port);
+  run_.PortNumber = 1;
+  run_.INI.COM[1] = 0x2F8;
+  line->stop = true;
+  EXPECT_EQ(pre_mprint(run_, 1, "%s", "AB"), 2);  // sent, then the caller's stop
+  EXPECT_EQ(line->sent, "AB");
+  run_.INI.COM[1] = 0;  // a base address of 0 names no port: nothing goes out
+  line->stop = false;
+  EXPECT_EQ(pre_mprint(run_, 1, "%s", "CD"), 1);
+  EXPECT_EQ(line->sent, "AB");
+}
+
 TEST(Multitasker, DisplayTexts) {
   struct Case {
     uint8_t multitasker;
