@@ -61,30 +61,6 @@ void WriteBbs(const fs::path& dir, int dirs, size_t extra = 0) {
   bbswriter::WriteFile(dir / "DATA" / "DIRS.DAT", table);
 }
 
-e2e::RunResult RunEditor(const fs::path& dir, const std::string& keys) {
-  e2e::RunOptions o;
-  o.binary = VTXCFG_BIN;
-  o.input = keys;
-  return e2e::Run(dir, o);
-}
-
-std::vector<std::vector<std::string>> Screens(const std::string& log) {
-  std::vector<std::vector<std::string>> screens;
-  std::vector<std::string> rows;
-  size_t start = 0;
-  while (start < log.size()) {
-    size_t end = log.find('\n', start);
-    if (end == std::string::npos) end = log.size();
-    rows.push_back(log.substr(start, end - start));
-    start = end + 1;
-    if (rows.size() == 25) {
-      screens.push_back(rows);
-      rows.clear();
-    }
-  }
-  return screens;
-}
-
 bool AnyScreenHas(const std::string& screens, const std::string& text) {
   return screens.find(text) != std::string::npos;
 }
@@ -200,7 +176,7 @@ TEST(EditorMaker, WaysThrough) {
       if (ch == '\\') ch = '/';
     if (c.old) bbswriter::WriteFile(dir / ifile_path, *c.old);
 
-    e2e::RunResult r = RunEditor(dir.path(), c.keys);
+    e2e::RunResult r = e2e::RunEditor(dir.path(), c.keys);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(e2e::LogWithoutTimes(e2e::ReadFile(dir / "VANTRIX.LOG")), Block(c.log));
     for (const auto& [name, content] : c.after) {
@@ -223,8 +199,8 @@ TEST(EditorMaker, TheWalkOnTheScreen) {
   e2e::TempDir dir;
   WriteBbs(dir.path(), 3);
   bbswriter::WriteFile(dir / "VANTRIX.INI", Ini("VANTRIX.INC"));
-  e2e::RunResult r = RunEditor(dir.path(), "/\rYNYYN");
-  auto screens = Screens(r.screens);
+  e2e::RunResult r = e2e::RunEditor(dir.path(), "/\rYNYYN");
+  auto screens = e2e::Screens(r.screens);
   // The form, the name, three directories, two questions, the form again, the end.
   ASSERT_EQ(screens.size(), 9u);
   const std::string bar = "\xE2\x95\x91";
@@ -258,11 +234,11 @@ TEST(EditorMaker, BackupCopyFailure) {
   WriteBbs(dir.path(), 3);
   bbswriter::WriteFile(dir / "VANTRIX.INI", Ini("VANTRIX.INC"));
   bbswriter::WriteFile(dir / "VANTRIX.INC" / "KEEP", "x");
-  e2e::RunResult r = RunEditor(dir.path(), "/\rab-");
+  e2e::RunResult r = e2e::RunEditor(dir.path(), "/\rab-");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(e2e::LogWithoutTimes(e2e::ReadFile(dir / "VANTRIX.LOG")), Block({kMaker, kFailed, kQuitNoSave}));
   EXPECT_EQ(e2e::ReadFile(dir / "VANTRIX.INC" / "KEEP"), "x");
-  auto screens = Screens(r.screens);
+  auto screens = e2e::Screens(r.screens);
   ASSERT_EQ(screens.size(), 6u);  // form, name, the maker's message, the editor's, form, end
   EXPECT_EQ(screens[2][21].find("Cannot make temporary INC file, aborting!  Press any key!"), 0u) << screens[2][21];
   EXPECT_NE(screens[3][24].find("ERROR CREATING INCLUSION FILE!"), std::string::npos) << screens[3][24];
@@ -287,7 +263,7 @@ TEST(EditorMaker, FailuresAfterTheBackup) {
     fs::create_directory(dir / "OUT.INC");
     bbswriter::WriteFile(dir / "VANTRIX.INI", Ini("VANTRIX.INC"));
     bbswriter::WriteFile(dir / "VANTRIX.INC", kOld);
-    e2e::RunResult r = RunEditor(dir.path(), c.keys);
+    e2e::RunResult r = e2e::RunEditor(dir.path(), c.keys);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(e2e::LogWithoutTimes(e2e::ReadFile(dir / "VANTRIX.LOG")), Block({kMaker, c.error, kFailed, kQuitNoSave}));
     EXPECT_EQ(e2e::ReadFile(dir / "VANTRIX.INC"), kOld);

@@ -228,32 +228,6 @@ std::string CleanLog(const fs::path& dir) {
   return std::regex_replace(e2e::LogWithoutTimes(e2e::ReadFile(dir / "VANTRIX.LOG")), memory, "<n>k (FCL) <n>k (CL)");
 }
 
-e2e::RunResult RunEditor(const fs::path& dir, const std::string& keys, const std::vector<std::string>& args = {}) {
-  e2e::RunOptions o;
-  o.binary = VTXCFG_BIN;
-  o.input = keys;
-  o.args = args;
-  return e2e::Run(dir, o);
-}
-
-// The screens logged at each key wait and at the end, 25 rows each.
-std::vector<std::vector<std::string>> Screens(const std::string& log) {
-  std::vector<std::vector<std::string>> screens;
-  std::vector<std::string> rows;
-  size_t start = 0;
-  while (start < log.size()) {
-    size_t end = log.find('\n', start);
-    if (end == std::string::npos) end = log.size();
-    rows.push_back(log.substr(start, end - start));
-    start = end + 1;
-    if (rows.size() == 25) {
-      screens.push_back(rows);
-      rows.clear();
-    }
-  }
-  return screens;
-}
-
 std::string Repeat(const std::string& glyph, int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s += glyph;
@@ -344,7 +318,7 @@ TEST(EditorMenu, Commands) {
     e2e::TempDir dir;
     if (c.ini) bbswriter::WriteFile(dir / "VANTRIX.INI", *c.ini);
     for (const auto& [name, bytes] : c.files) bbswriter::WriteFile(dir / name, bytes);
-    e2e::RunResult r = RunEditor(dir.path(), c.keys, c.args);
+    e2e::RunResult r = e2e::RunEditor(dir.path(), c.keys, c.args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(CleanLog(dir.path()), c.log);
     if (c.ini_after) {
@@ -365,8 +339,8 @@ TEST(EditorMenu, Commands) {
 TEST(EditorMenu, TheFormShowsTheValues) {
   e2e::TempDir dir;
   bbswriter::WriteFile(dir / "VANTRIX.INI", Ini({{3, "A.INC"}, {4, "B.LST"}, {7, "0"}, {13, "1"}, {20, "4"}}));
-  e2e::RunResult r = RunEditor(dir.path(), "-");
-  auto screens = Screens(r.screens);
+  e2e::RunResult r = e2e::RunEditor(dir.path(), "-");
+  auto screens = e2e::Screens(r.screens);
   ASSERT_GE(screens.size(), 1u);
   const std::vector<std::string>& form = screens[0];
   const std::string bar = "\xE2\x95\x91", side = "\xE2\x94\x82";
@@ -393,8 +367,8 @@ TEST(EditorMenu, TheFormShowsTheValues) {
 TEST(EditorMenu, PortEditingScreens) {
   e2e::TempDir dir;
   bbswriter::WriteFile(dir / "VANTRIX.INI", Ini());
-  e2e::RunResult r = RunEditor(dir.path(), "12f8\rN-");
-  auto screens = Screens(r.screens);
+  e2e::RunResult r = e2e::RunEditor(dir.path(), "12f8\rN-");
+  auto screens = e2e::Screens(r.screens);
   // The form, then the field (one wait per key), the warning, and the form again.
   ASSERT_GE(screens.size(), 7u);
   const std::vector<std::string>& field = screens[1];
@@ -415,8 +389,8 @@ TEST(EditorMenu, PortEditingScreens) {
 TEST(EditorMenu, DefaultsComeBackOnTheNextRedraw) {
   e2e::TempDir dir;
   bbswriter::WriteFile(dir / "VANTRIX.INI", Ini({{3, "OTHER.INC"}, {5, "0"}, {10, "1"}}));
-  e2e::RunResult r = RunEditor(dir.path(), "!-");
-  auto screens = Screens(r.screens);
+  e2e::RunResult r = e2e::RunEditor(dir.path(), "!-");
+  auto screens = e2e::Screens(r.screens);
   ASSERT_GE(screens.size(), 2u);
   EXPECT_NE(screens[0][6].find(": OTHER.INC "), std::string::npos);
   EXPECT_NE(screens[0][15].find("Quiet Mode      : YES"), std::string::npos);
@@ -431,7 +405,7 @@ TEST(EditorMenu, SettingsThatCannotBeWrittenEndWithReason33) {
   // A folder in the settings file's place can be neither read nor replaced.
   e2e::TempDir dir;
   bbswriter::WriteFile(dir / "VANTRIX.INI" / "KEEP", "x");
-  e2e::RunResult r = RunEditor(dir.path(), "D*");
+  e2e::RunResult r = e2e::RunEditor(dir.path(), "D*");
   EXPECT_EQ(r.status, 33);
   EXPECT_EQ(CleanLog(dir.path()),
             kOpened + "VANTRIX.INI found -- but it is corrupted, recreating now!\r\n" +
@@ -440,7 +414,7 @@ TEST(EditorMenu, SettingsThatCannotBeWrittenEndWithReason33) {
                 "!!! Shutting down: Reason #33 - Could not create VANTRIX.INI\r\n"
                 "[Log file closed (error): <time>]\r\n");
   EXPECT_EQ(e2e::ReadFile(dir / "VANTRIX.INI" / "KEEP"), "x");
-  auto screens = Screens(r.screens);
+  auto screens = e2e::Screens(r.screens);
   ASSERT_GE(screens.size(), 2u);
   const std::vector<std::string>& error = screens[screens.size() - 2];
   EXPECT_NE(error[16].find("An error has occurred with VTXconfig v1.10!"), std::string::npos) << error[16];

@@ -7,11 +7,7 @@
 namespace {
 
 // Row `row` (1-based) of the first screen in a VANTRIX_SCREEN_LOG.
-std::string ScreenRow(const std::string& screens, int row) {
-  size_t start = 0;
-  for (int r = 1; r < row; ++r) start = screens.find('\n', start) + 1;
-  return screens.substr(start, screens.find('\n', start) - start);
-}
+std::string ScreenRow(const std::string& screens, int row) { return e2e::Screens(screens).at(0).at(row - 1); }
 
 struct SharingCase {
   std::vector<std::string> args;

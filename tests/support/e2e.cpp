@@ -94,6 +94,31 @@ RunResult RunVantrix(const fs::path& cwd, std::vector<std::string> args, std::st
   return Run(cwd, o);
 }
 
+RunResult RunEditor(const fs::path& cwd, const std::string& keys, const std::vector<std::string>& args) {
+  RunOptions o;
+  o.binary = VTXCFG_BIN;
+  o.input = keys;
+  o.args = args;
+  return Run(cwd, o);
+}
+
+std::vector<std::vector<std::string>> Screens(const std::string& log) {
+  std::vector<std::vector<std::string>> screens;
+  std::vector<std::string> rows;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    rows.push_back(log.substr(start, end - start));
+    start = end + 1;
+    if (rows.size() == 25) {
+      screens.push_back(rows);
+      rows.clear();
+    }
+  }
+  return screens;
+}
+
 void MakeBbs(const fs::path& out, const std::vector<std::string>& args) {
   std::string cmd = Quote(MKBBS_BIN) + " " + Quote(out.string());
   for (const std::string& a : args) cmd += " " + Quote(a);

@@ -44,6 +44,10 @@ struct RunResult {
 // Runs a program in `cwd`, headless, and waits for it.
 RunResult Run(const fs::path& cwd, const RunOptions& options);
 RunResult RunVantrix(const fs::path& cwd, std::vector<std::string> args, std::string input = "");
+// The built VTXCFG with `keys` on standard input.
+RunResult RunEditor(const fs::path& cwd, const std::string& keys, const std::vector<std::string>& args = {});
+// A VANTRIX_SCREEN_LOG split into its screens of 25 rows (UTF-8 text, without line ends).
+std::vector<std::vector<std::string>> Screens(const std::string& log);
 
 std::string ReadFile(const fs::path& p);
 bool Exists(const fs::path& p);
