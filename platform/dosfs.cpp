@@ -413,17 +413,23 @@ std::unique_ptr<OutFile> OutFile::Append(std::string_view dos_path, int* err) {
 
 OutFile::~OutFile() { Discard(); }
 
-void OutFile::Write(const void* data, size_t n) {
-  if (fd_ < 0 || error_) return;
-  buffer_.append(static_cast<const char*>(data), n);
-  if (buffer_.size() >= (1u << 16)) Flush();
+void OutFile::WriteLarge(const void* data, size_t n) {
+  Flush();
+  if (n >= kBufferBytes) {
+    // Written at once rather than through the buffer.
+    const char* p = static_cast<const char*>(data);
+    WriteOut(p, n);
+    return;
+  }
+  std::memcpy(buffer_.get(), data, n);
+  used_ = n;
 }
 
-bool OutFile::Flush() {
-  if (fd_ < 0) return false;
+void OutFile::WriteOut(const char* p, size_t n) {
+  if (fd_ < 0) return;
   size_t done = 0;
-  while (!error_ && done < buffer_.size()) {
-    ssize_t w = write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (!error_ && done < n) {
+    ssize_t w = write(fd_, p + done, n - done);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       error_ = w < 0 ? errno : EIO;
@@ -431,7 +437,12 @@ bool OutFile::Flush() {
     }
     done += static_cast<size_t>(w);
   }
-  buffer_.clear();
+}
+
+bool OutFile::Flush() {
+  if (fd_ < 0) return false;
+  WriteOut(buffer_.get(), used_);
+  used_ = 0;
   return error_ == 0;
 }
 
@@ -462,7 +473,7 @@ void OutFile::Discard() {
     temp_slot_ = -1;
     temp_path_.clear();
   }
-  buffer_.clear();
+  used_ = 0;
 }
 
 }  // namespace dosfs

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,7 +57,14 @@ class OutFile {
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
 
-  void Write(const void* data, size_t n);
+  void Write(const void* data, size_t n) {
+    if (n <= kBufferBytes - used_) {
+      std::memcpy(buffer_.get() + used_, data, n);
+      used_ += n;
+    } else {
+      WriteLarge(data, n);
+    }
+  }
   void Write(std::string_view s) { Write(s.data(), s.size()); }
   bool Flush();
   bool ok() const { return error_ == 0; }
@@ -69,12 +77,17 @@ class OutFile {
 
  private:
   OutFile(int fd, std::string final_path, std::string temp_path)
-      : fd_(fd), final_path_(std::move(final_path)), temp_path_(std::move(temp_path)) {}
+      : fd_(fd), final_path_(std::move(final_path)), temp_path_(std::move(temp_path)),
+        buffer_(new char[kBufferBytes]) {}
+  void WriteLarge(const void* data, size_t n);  // what does not fit the buffer's free room
+  void WriteOut(const char* p, size_t n);       // to the file, unbuffered
+  static constexpr size_t kBufferBytes = 1 << 18;
   int fd_;
   std::string final_path_;
   std::string temp_path_;  // empty when appending
   int temp_slot_ = -1;     // its entry in the list a signal handler removes
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
   int error_ = 0;
 };
 

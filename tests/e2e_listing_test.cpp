@@ -652,6 +652,24 @@ INSTANTIATE_TEST_SUITE_P(
                 {Ext(kA, std::string(85, 'x') + "\r\n" + std::string(1, '\0'))},
                 {},
                 X(std::string(80, 'x')) + X("xxxxx"),
+                ""},
+        // A NUL ends what is written of its line; the next line is whole again.
+        ExtCase{"NulCutsItsLine",
+                {Ext(kA, "Kept" + std::string(1, '\0') + "lost\r\nNext\r\n" + std::string(1, '\0'))},
+                {},
+                X("Kept") + X("Next"),
+                ""},
+        // Colour codes are dropped per written line: a code cut from its operand by the 80-character
+        // split loses only itself, and the operand starts the next line.
+        ExtCase{"ColourCodeAtTheSplit",
+                {Ext(kA, std::string(79, 'z') + "\x03" "5Blue\r\n" + std::string(1, '\0'))},
+                {},
+                X(std::string(79, 'z')) + X("5Blue"),
+                ""},
+        ExtCase{"LongLineWithH",
+                {Ext(kA, std::string(81, '\t') + "\r\n" + std::string(1, '\0'))},
+                {"/H"},
+                X(std::string(80, ' ')) + X(" "),
                 ""}),
     [](const ::testing::TestParamInfo<ExtCase>& i) { return i.param.name; });
 
