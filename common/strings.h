@@ -1,6 +1,8 @@
 // String helpers that clean BBS text before it is shown or written.
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -19,3 +21,21 @@ std::string StripHighASCII(std::string_view s);  // bytes below 20h or from 7Fh 
 std::string StripExtension(std::string_view s);
 // A C string ends at its first NUL.
 std::string_view CString(std::string_view s);
+
+// The first byte below 10h at or after p, or end. Colour codes, NUL, CR and LF are all below 10h, so
+// text without such a byte needs no cleaning; read eight bytes at a time for the texts of every record.
+inline const char* FindLowControl(const char* p, const char* end) {
+  for (; end - p >= 8; p += 8) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    // A byte below 10h sets its top bit here; the lowest one set is exact.
+    uint64_t low = (x - 0x1010101010101010ull) & ~x & 0x8080808080808080ull;
+    if (low) {
+      if constexpr (std::endian::native == std::endian::little) return p + (std::countr_zero(low) >> 3);
+      return p + (std::countl_zero(low) >> 3);
+    }
+  }
+  while (p < end && static_cast<unsigned char>(*p) >= 0x10) ++p;
+  return p;
+}
+inline bool HasLowControl(std::string_view s) { return FindLowControl(s.data(), s.data() + s.size()) != s.data() + s.size(); }

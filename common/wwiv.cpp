@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "common/strings.h"
+
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 uint32_t Le32(const uint8_t* p) {
@@ -11,10 +13,13 @@ uint32_t Le32(const uint8_t* p) {
 }
 
 namespace {
+// A text field: its bytes up to the first NUL (found among the low control bytes).
 void AssignField(std::string& out, const uint8_t* p, size_t width) {
-  const void* nul = std::memchr(p, 0, width);
-  size_t n = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - p) : width;
-  out.assign(reinterpret_cast<const char*>(p), n);
+  const char* begin = reinterpret_cast<const char*>(p);
+  const char* end = begin + width;
+  const char* q = FindLowControl(begin, end);
+  while (q < end && *q != '\0') q = FindLowControl(q + 1, end);
+  out.assign(begin, static_cast<size_t>(q - begin));
 }
 }  // namespace
 
@@ -51,7 +56,7 @@ DirectoryRec DecodeDirectoryRec(const uint8_t* p) {
 
 void DecodeUploadsRec(const uint8_t* p, UploadsRec* u) {
   AssignField(u->filename, p + 0, 13);
-  AssignField(u->description, p + 13, 59);
+  AssignField(u->description, p + 13, kDescriptionBytes);
   AssignField(u->date, p + 72, 9);
   AssignField(u->upby, p + 81, 46);
   u->filetype = p[127];

@@ -37,9 +37,11 @@ struct DirectoryRec {
 };
 DirectoryRec DecodeDirectoryRec(const uint8_t* p);  // 141 bytes
 
+constexpr size_t kDescriptionBytes = 59;
+
 struct UploadsRec {
   std::string filename;     // 13: the aligned 12-character name
-  std::string description;  // 59
+  std::string description;  // kDescriptionBytes
   std::string date;         // 9
   std::string upby;         // 46
   uint8_t filetype = 0;

@@ -40,6 +40,9 @@ class ExtIndex {
     bool used = false;
   };
   static constexpr size_t kNameBytes = 13;
+  // The key of a name field: its bytes up to the first NUL, at most 13 (*used of them).
+  static Key FieldKey(const char* p, size_t n, size_t* used);
+  // The key of a name looked for; false when no stored name can equal it.
   static bool MakeKey(std::string_view name, Key* key);
   Slot& SlotFor(const Key& key);  // the slot holding key, or the free one where it belongs
   void Insert(const Key& key, Entry entry);  // kept only when the name is new

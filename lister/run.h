@@ -131,7 +131,7 @@ void WriteReportHeader(Run& run);
 void CreateFilesBBS(Run& run, const DirectoryRec& dir);
 void CloseFilesBBS(Run& run);
 void WriteDirectoryBanner(Run& run, const DirectoryRec& dir, uint32_t files, bool cdrom);
-void WriteEntry(Run& run, const UploadsRec& rec, const std::string& size_text);
+void WriteEntry(Run& run, const UploadsRec& rec, std::string_view size_text);
 void WriteLongForm(Run& run, const UploadsRec& rec);
 void WriteGIFLine(Run& run, const DirectoryRec& dir, const UploadsRec& rec);
 void WriteReportTotals(Run& run);

@@ -5,13 +5,21 @@
 #include "lister/ext_index.h"
 #include "lister/run.h"
 
-bool ExtIndex::MakeKey(std::string_view name, Key* key) {
-  if (name.size() > kNameBytes || name.find('\0') != std::string_view::npos) return false;
+ExtIndex::Key ExtIndex::FieldKey(const char* p, size_t n, size_t* used) {
   char bytes[16] = {};
-  std::memcpy(bytes, name.data(), name.size());
-  std::memcpy(&key->lo, bytes, 8);
-  std::memcpy(&key->hi, bytes + 8, 8);
-  return true;
+  size_t i = 0;
+  for (; i < n && i < kNameBytes && p[i] != '\0'; ++i) bytes[i] = p[i];
+  *used = i;
+  Key key;
+  std::memcpy(&key.lo, bytes, 8);
+  std::memcpy(&key.hi, bytes + 8, 8);
+  return key;
+}
+
+bool ExtIndex::MakeKey(std::string_view name, Key* key) {
+  size_t used;
+  *key = FieldKey(name.data(), name.size(), &used);
+  return used == name.size();
 }
 
 ExtIndex::Slot& ExtIndex::SlotFor(const Key& key) {
@@ -47,20 +55,22 @@ void ExtIndex::Extend(uint64_t length) {
   while (!ended_ && next_ < length) {
     std::string_view raw = ReadText(next_, kExtDescSize);
     if (raw.size() < kExtDescSize) break;  // a cut-short index record ends the search
-    ext_desc_type rec = DecodeExtDesc(reinterpret_cast<const uint8_t*>(raw.data()));
-    Key key;
-    if (MakeKey(rec.name, &key)) Insert(key, Entry{next_ + kExtDescSize, rec.len});
-    if (rec.len < 0) {
+    // The record: the name (13 bytes, up to its first NUL), then the text's length.
+    size_t used;
+    const Key key = FieldKey(raw.data(), kNameBytes, &used);
+    const int16_t len = static_cast<int16_t>(Le16(reinterpret_cast<const uint8_t*>(raw.data()) + kNameBytes));
+    Insert(key, Entry{next_ + kExtDescSize, len});
+    if (len < 0) {
       ended_ = true;
       break;
     }
-    next_ += kExtDescSize + static_cast<uint64_t>(rec.len);
+    next_ += kExtDescSize + static_cast<uint64_t>(len);
   }
 }
 
 bool ExtIndex::Find(std::string_view name, Entry* entry) {
   Key key;
-  if (!MakeKey(name, &key)) return false;  // no stored name is this long or holds a NUL
+  if (!MakeKey(name, &key)) return false;  // no stored name is longer than 13 or holds a NUL
   const Slot* slot = slots_.empty() ? nullptr : &SlotFor(key);
   if ((!slot || !slot->used) && !ended_) {
     auto now = std::chrono::steady_clock::now();
@@ -96,11 +106,7 @@ namespace {
 constexpr size_t kExtLineLimit = 80;
 constexpr std::string_view kExtIndent = "                     ";  // 21 blanks
 
-// One line as it was collected: cut at a NUL, colour codes dropped, /H applied.
-void WriteCleanedLine(Run& run, std::string_view collected) {
-  collected = CString(collected);
-  std::string cleaned = StripColor(collected);
-  if (run.INI.HighASCII) cleaned = StripHighASCII(cleaned);
+void WriteExtendedLine(Run& run, std::string_view cleaned) {
   run.Report->PutPlain(kExtIndent);
   run.Report->PutPlain(run.Color[9]);
   run.Report->PutPlain(cleaned);
@@ -112,20 +118,57 @@ void WriteCleanedLine(Run& run, std::string_view collected) {
   }
 }
 
-// A collected line holds no CR or LF: they end or leave a line before it gets here. Lines without
-// a NUL or a colour code, and without /H, go out as they are.
-void WriteExtendedLine(Run& run, std::string_view collected, bool plain) {
-  if (!plain || run.INI.HighASCII) return WriteCleanedLine(run, collected);
-  run.Report->PutPlain(kExtIndent);
-  run.Report->PutPlain(run.Color[9]);
-  run.Report->PutPlain(collected);
-  run.Report->EndLine();
-  if (run.OutFileBBS) {
-    run.OutFileBBS->PutPlain(kExtIndent);
-    run.OutFileBBS->PutPlain(collected);
-    run.OutFileBBS->EndLine();
+// One line of at most 80 characters as it is collected, and what is written of it: the characters
+// before its first NUL, without colour codes (a code and the character after it), and with /H
+// control and high characters as blanks.
+class ExtLine {
+ public:
+  explicit ExtLine(bool high_ascii) : high_ascii_(high_ascii) {}
+  bool full() const { return collected_ == kExtLineLimit; }
+  void Add(char c) {
+    ++collected_;
+    if (cut_) return;
+    if (c == '\0') {
+      cut_ = true;
+    } else if (operand_) {
+      operand_ = false;
+    } else if (c == kColorByte) {
+      operand_ = true;
+    } else {
+      auto b = static_cast<unsigned char>(c);
+      kept_[kept_n_++] = high_ascii_ && (b < 0x20 || b >= 0x7F) ? ' ' : c;
+    }
   }
-}
+  // Characters from 10h up that are not /H's to change: copied a run at a time.
+  void AddOrdinary(const char* p, size_t n, Run& run) {
+    while (n > 0) {
+      if (full()) WriteAndClear(run);
+      size_t take = n < kExtLineLimit - collected_ ? n : kExtLineLimit - collected_;
+      collected_ += take;
+      if (!cut_) {
+        size_t skip = operand_ ? 1 : 0;
+        operand_ = false;
+        std::memcpy(kept_ + kept_n_, p + skip, take - skip);
+        kept_n_ += take - skip;
+      }
+      p += take;
+      n -= take;
+    }
+  }
+  void WriteAndClear(Run& run) {
+    WriteExtendedLine(run, std::string_view(kept_, kept_n_));
+    collected_ = kept_n_ = 0;
+    cut_ = operand_ = false;
+  }
+
+ private:
+  const bool high_ascii_;
+  size_t collected_ = 0;
+  char kept_[kExtLineLimit];
+  size_t kept_n_ = 0;
+  bool cut_ = false;      // a NUL was collected
+  bool operand_ = false;  // the next character is a colour code's
+};
 }  // namespace
 
 void AddExtended(Run& run, const std::string& fn, ExtIndex* ext) {
@@ -135,23 +178,21 @@ void AddExtended(Run& run, const std::string& fn, ExtIndex* ext) {
   std::string_view text = ext->ReadText(entry.text_offset, static_cast<size_t>(entry.len - 1));
   // Lines end at CR; LF is dropped wherever it stands; a line over 80 characters goes on as a
   // further line; text after the last CR is not written.
-  char line[kExtLineLimit];
-  size_t n = 0;
-  bool plain = true;  // no NUL or colour code in line[0, n)
-  for (char c : text) {
+  ExtLine line(run.INI.HighASCII);
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    if (!run.INI.HighASCII) {
+      const char* q = FindLowControl(p, end);
+      line.AddOrdinary(p, static_cast<size_t>(q - p), run);
+      if ((p = q) == end) break;
+    }
+    char c = *p++;
     if (c == '\r') {
-      WriteExtendedLine(run, std::string_view(line, n), plain);
-      n = 0;
-      plain = true;
-      continue;
+      line.WriteAndClear(run);
+    } else if (c != '\n') {
+      if (line.full()) line.WriteAndClear(run);
+      line.Add(c);
     }
-    if (c == '\n') continue;
-    if (n == kExtLineLimit) {
-      WriteExtendedLine(run, std::string_view(line, n), plain);
-      n = 0;
-      plain = true;
-    }
-    plain &= c != '\0' && c != kColorByte;
-    line[n++] = c;
   }
 }

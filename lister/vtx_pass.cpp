@@ -66,6 +66,18 @@ void ShowElapsed(Run& run, int64_t* shown) {
   print(37, 17, "\x05" "3\x03o%ld min%s., %ld sec%s.  ", minutes, Plural(minutes), seconds, Plural(seconds));
 }
 
+// "%luk" of a size, into `digits`.
+std::string_view SizeText(uint32_t kilobytes, char (&digits)[16]) {
+  char* end = digits + sizeof digits;
+  char* p = end;
+  *--p = 'k';
+  do {
+    *--p = static_cast<char>('0' + kilobytes % 10);
+    kilobytes /= 10;
+  } while (kilobytes);
+  return std::string_view(p, static_cast<size_t>(end - p));
+}
+
 void ShowQuietLine() { print(3, 25, "\x03l%s is now in QUIET {fast} mode.", kVersion); }
 
 }  // namespace
@@ -239,7 +251,8 @@ void DirectoryPass(Run& run) {
       // F9
       ++run.TotalFileCount;
       run.TotalByteSize += Size;
-      std::string size_text = std::to_string(Size) + "k";
+      char size_digits[16];
+      std::string_view size_text = SizeText(Size, size_digits);
       if (ini.Xistance && !CDR && !FileExist(run, file_path)) {
         size_text = " N/A ";
         run.TotalByteSize -= Size;

@@ -100,29 +100,78 @@ void AppendPadded(std::string& out, std::string_view text, size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');
 }
 
-bool NeedsCleaning(std::string_view s) {
-  for (char c : s)
-    if (c == kColorByte || c == '\r' || c == '\n') return true;
-  return false;
+constexpr std::string_view kBlanks = "                                                            ";  // 60
+
+void PutPadded(TextFile& f, std::string_view text, size_t width) {
+  f.PutPlain(text);
+  if (text.size() < width) f.PutPlain(kBlanks.substr(0, width - text.size()));
+}
+
+// The description as listed: colour codes dropped, then with /H control and high characters as
+// blanks, else CR and LF dropped.
+size_t CleanDescription(std::string_view d, bool high_ascii, char* out) {
+  size_t n = 0;
+  for (size_t i = 0; i < d.size(); ++i) {
+    auto b = static_cast<unsigned char>(d[i]);
+    if (b == kColorByte) {
+      ++i;
+    } else if (high_ascii) {
+      out[n++] = b < 0x20 || b >= 0x7F ? ' ' : d[i];
+    } else if (b != '\r' && b != '\n') {
+      out[n++] = d[i];
+    }
+  }
+  return n;
+}
+
+// A colour string made only of whole colour codes: it disappears from a line whose codes are
+// dropped, and takes nothing after it with it.
+bool IsColourCodes(std::string_view s) {
+  if (s.size() % 2) return false;
+  for (size_t i = 0; i < s.size(); i += 2)
+    if (s[i] != kColorByte || s[i + 1] == '\n') return false;
+  return true;
 }
 }  // namespace
 
-// The entry line "%s%s  %s%-5s  %s%-59s\n" (C5, name, C7, size, C1, description), built by hand:
-// it is written once per listed file.
-void WriteEntry(Run& run, const UploadsRec& rec, const std::string& size_text) {
-  std::string_view description = rec.description;
-  std::string cleaned;
-  if (run.INI.HighASCII || NeedsCleaning(description)) {
-    cleaned = StripColor(description);
-    if (run.INI.HighASCII) cleaned = StripHighASCII(cleaned);
-    cleaned = StripNewline(cleaned);
-    description = cleaned;
+// The entry line "%s%s  %s%-5s  %s%-59s\n" (C5, name, C7, size, C1, description), written once per
+// listed file: put out piece by piece where the pieces allow it.
+void WriteEntry(Run& run, const UploadsRec& rec, std::string_view size_text) {
+  std::string_view description = std::string_view(rec.description).substr(0, kDescriptionBytes);
+  char cleaned[kDescriptionBytes];
+  if (run.INI.HighASCII || HasLowControl(description))
+    description = std::string_view(cleaned, CleanDescription(description, run.INI.HighASCII, cleaned));
+  const std::string& c5 = run.Color[5];
+  const std::string& c7 = run.Color[7];
+  const std::string& c1 = run.Color[1];
+  // A name without a line feed or colour code goes out the same whether or not its line loses its
+  // colour codes.
+  if (!HasLowControl(rec.filename) && IsColourCodes(c5) && IsColourCodes(c7) && IsColourCodes(c1)) {
+    TextFile& r = *run.Report;
+    r.PutPlain(c5);
+    r.PutPlain(rec.filename);
+    r.PutPlain("  ");
+    r.PutPlain(c7);
+    PutPadded(r, size_text, 5);
+    r.PutPlain("  ");
+    r.PutPlain(c1);
+    PutPadded(r, description, 59);
+    r.EndLine();
+    if (TextFile* f = run.OutFileBBS.get()) {
+      f->PutPlain(rec.filename);
+      f->PutPlain("  ");
+      PutPadded(*f, size_text, 5);
+      f->PutPlain("  ");
+      PutPadded(*f, description, 59);
+      f->EndLine();
+    }
+    return;
   }
-  static thread_local std::string line;
-  line.clear();
-  line.append(run.Color[5]).append(rec.filename).append("  ").append(run.Color[7]);
+  // A damaged name (a line feed or a colour code in it): the line as one text.
+  std::string line;
+  line.append(c5).append(rec.filename).append("  ").append(c7);
   AppendPadded(line, size_text, 5);
-  line.append("  ").append(run.Color[1]);
+  line.append("  ").append(c1);
   AppendPadded(line, description, 59);
   line.append("\n");
   WriteBoth(run, line);
