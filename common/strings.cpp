@@ -51,6 +51,7 @@ std::string StripNewlineEditor(std::string_view s) {
 
 std::string StripSpace(std::string_view s) {
   std::string out;
+  out.reserve(s.size());
   for (char c : s)
     if (c != ' ') out += c;
   return Cut(std::move(out), kCopyLimit);

@@ -76,6 +76,10 @@ void ExecuteCFG(Run& run, uint8_t del);
 
 // vtx_mine
 uint8_t FileExist(Run& run, std::string_view name);
+// FileExist for the files of a directory, tested one after the other (dosfs::ListedAttributes).
+uint8_t ListedFileExist(Run& run, std::string_view name);
+// FileExist's answer and log line for an attribute test already made (0 or an errno value).
+uint8_t ExistenceResult(Run& run, std::string_view name, int error);
 void SystemError(Run& run, int error, std::string_view file);
 uint8_t SystemExecute(Run& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
 uint8_t ReadConfigDat(Run& run);

@@ -9,11 +9,16 @@
 #include "platform/console.h"
 #include "platform/shell.h"
 
-uint8_t FileExist(Run& run, std::string_view name) {
-  int error = dosfs::Attributes(name);
+uint8_t ExistenceResult(Run& run, std::string_view name, int error) {
   if (error == 0) return 1;
   if (name.find(".EXT") == std::string_view::npos) SystemError(run, error, name);
   return 0;
+}
+
+uint8_t FileExist(Run& run, std::string_view name) { return ExistenceResult(run, name, dosfs::Attributes(name)); }
+
+uint8_t ListedFileExist(Run& run, std::string_view name) {
+  return ExistenceResult(run, name, dosfs::ListedAttributes(name));
 }
 
 void SystemError(Run& run, int error, std::string_view file) {

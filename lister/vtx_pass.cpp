@@ -1,4 +1,6 @@
 // The directory pass: DIRS.DAT in table order, the selections, each .DIR record, totals and screen.
+#include <cerrno>
+#include <optional>
 #include <unordered_set>
 
 #include "common/format.h"
@@ -204,6 +206,7 @@ void DirectoryPass(Run& run) {
             ShowQuietLine();
           else
             Cover_Up(3, 25, 77, 0);
+          con.Present();  // the answer to a key is shown at once, not with the next frame
         } else if (key >= 0) {
           run.Abort = true;
         }
@@ -222,11 +225,13 @@ void DirectoryPass(Run& run) {
       uint32_t Size = rec.numbytes >> 10;
       std::string file_path;
       if ((ini.GetRealSize || ini.Xistance) && !CDR) file_path = dir.path + StripSpace(rec.filename);
-      if (ini.GetRealSize && !CDR && FileExist(run, file_path)) {
+      if (ini.GetRealSize && !CDR) {
+        // The existence test and the size from one stat: a folder exists but has no size.
         int err = 0;
-        if (auto bytes = dosfs::FileSize(file_path, &err))
+        std::optional<uint64_t> bytes = dosfs::FileSize(file_path, &err);
+        if (bytes)
           Size = static_cast<uint32_t>(*bytes / 1024);
-        else
+        else if (ExistenceResult(run, file_path, err == EISDIR ? 0 : err))
           run.Log("ERR: Can't get file's TRUE file size. (%s)", file_path.c_str());
       }
       if (!ini.Quiet) {
@@ -253,7 +258,7 @@ void DirectoryPass(Run& run) {
       run.TotalByteSize += Size;
       char size_digits[16];
       std::string_view size_text = SizeText(Size, size_digits);
-      if (ini.Xistance && !CDR && !FileExist(run, file_path)) {
+      if (ini.Xistance && !CDR && !ListedFileExist(run, file_path)) {
         size_text = " N/A ";
         run.TotalByteSize -= Size;
       }

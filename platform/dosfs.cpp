@@ -22,45 +22,67 @@
 namespace dosfs {
 namespace {
 
+// Names are compared without regard to the case of ASCII letters, as DOS does.
 std::string Lower(std::string_view s) {
   std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return r;
 }
 
-// Listings of recently used folders: lower-case name -> name on disk. A pass works folder by folder,
-// so a few folders are enough and memory does not grow with the file base.
+// Listings of recently used folders: lower-case name -> name on disk and its type. A pass works
+// folder by folder, so a few folders are enough and memory does not grow with the file base.
+struct Listed {
+  std::string name;
+  unsigned char type;  // d_type: DT_REG, DT_DIR, DT_LNK, DT_UNKNOWN, ...
+};
+struct Listing {
+  bool read = false;  // false when the folder could not be read: the names are then unknown
+  std::unordered_map<std::string, Listed> names;
+};
+
 class ListingCache {
  public:
-  const std::unordered_map<std::string, std::string>& Get(const std::string& folder) {
+  const Listing& Get(const std::string& folder) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->first == folder) {
         entries_.splice(entries_.begin(), entries_, it);
         return entries_.front().second;
       }
     }
-    std::unordered_map<std::string, std::string> names;
+    Listing listing;
     if (DIR* d = opendir(folder.empty() ? "." : folder.c_str())) {
+      listing.read = true;
       while (struct dirent* e = readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
-        auto [it, inserted] = names.emplace(Lower(name), name);
-        if (!inserted && name < it->second) it->second = name;  // deterministic among case twins
+        auto [it, inserted] = listing.names.emplace(Lower(name), Listed{name, e->d_type});
+        if (!inserted && name < it->second.name) it->second = Listed{name, e->d_type};  // deterministic among case twins
       }
       closedir(d);
     }
-    entries_.emplace_front(folder, std::move(names));
-    if (entries_.size() > kMaxFolders) entries_.pop_back();
+    entries_.emplace_front(folder, std::move(listing));
+    if (entries_.size() > kMaxFolders) {
+      entries_.pop_back();
+      ++generation_;
+    }
     return entries_.front().second;
   }
   void Forget(const std::string& folder) {
     entries_.remove_if([&](const auto& e) { return e.first == folder; });
+    ++generation_;
   }
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    entries_.clear();
+    ++generation_;
+  }
+  // Changes whenever a listing is dropped: a reference kept from Get() is good while it stays.
+  uint64_t generation() const { return generation_; }
 
  private:
   static constexpr size_t kMaxFolders = 16;
-  std::list<std::pair<std::string, std::unordered_map<std::string, std::string>>> entries_;
+  std::list<std::pair<std::string, Listing>> entries_;
+  uint64_t generation_ = 0;
 };
 
 ListingCache& Cache() {
@@ -167,6 +189,7 @@ std::optional<std::string> HostPath(std::string_view dos) {
     rest = std::string(dos);
     for (char& c : rest) if (c == '\\') c = '/';
     if (!rest.empty() && rest.front() == '/') root = "/";
+    if (!root.empty()) rest.erase(0, rest.find_first_not_of('/'));
   }
   std::string direct = root.empty() ? rest : (rest.empty() ? root : Join(root, rest));
   if (direct.empty()) return direct;
@@ -180,10 +203,10 @@ std::optional<std::string> HostPath(std::string_view dos) {
     if (!missing && part != "." && part != "..") {
       std::string exact = Join(current, part);
       if (!Exists(exact)) {
-        const auto& names = Cache().Get(current);
+        const auto& names = Cache().Get(current).names;
         auto it = names.find(Lower(part));
         if (it != names.end()) {
-          current = Join(current, it->second);
+          current = Join(current, it->second.name);
           continue;
         }
         missing = true;
@@ -205,6 +228,9 @@ struct ProbeFolder {
   std::string dos;   // the folder's DOS text, separator included
   std::string host;  // its host path
   int fd = -1;
+  bool searchable = false;  // names in it can be looked up
+  const Listing* listing = nullptr;  // its listing, from the cache
+  uint64_t listing_generation = 0;
   ~ProbeFolder() {
     if (fd >= 0) close(fd);
   }
@@ -215,38 +241,66 @@ ProbeFolder& Probe() {
   return probe;
 }
 
-int StatInFolder(std::string_view folder, std::string_view name, struct stat* st) {
+// Holds `folder` open as the probe folder; 0 or an errno value.
+int OpenProbe(std::string_view folder) {
   ProbeFolder& probe = Probe();
-  if (probe.fd < 0 || probe.dos != folder) {
-    if (probe.fd >= 0) close(probe.fd);
-    probe.fd = -1;
-    probe.dos = std::string(folder);
-    auto host = HostPath(folder);
-    if (!host) return ENOENT;
-    probe.host = host->empty() ? std::string(".") : *host;
-    probe.fd = open(probe.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (probe.fd < 0) return errno == ENOTDIR ? ENOENT : errno;
-  }
+  if (probe.fd >= 0 && probe.dos == folder) return 0;
+  if (probe.fd >= 0) close(probe.fd);
+  probe.fd = -1;
+  probe.dos = std::string(folder);
+  probe.listing = nullptr;
+  auto host = HostPath(folder);
+  if (!host) return ENOENT;
+  probe.host = host->empty() ? std::string(".") : *host;
+  probe.fd = open(probe.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (probe.fd < 0) return errno == ENOTDIR ? ENOENT : errno;
+  probe.searchable = faccessat(probe.fd, ".", X_OK, AT_EACCESS) == 0;
+  return 0;
+}
+
+// The probe folder's listing.
+const Listing& ProbeListing() {
+  ProbeFolder& probe = Probe();
+  if (probe.listing && probe.listing_generation == Cache().generation()) return *probe.listing;
+  std::string folder_key = probe.host;
+  if (folder_key.size() > 1 && folder_key.back() == '/') folder_key.pop_back();
+  probe.listing = &Cache().Get(folder_key == "." ? std::string() : folder_key);
+  probe.listing_generation = Cache().generation();
+  return *probe.listing;
+}
+
+int StatInFolder(std::string_view folder, std::string_view name, struct stat* st) {
+  if (int e = OpenProbe(folder)) return e;
+  ProbeFolder& probe = Probe();
   std::string leaf(name);
   if (fstatat(probe.fd, leaf.c_str(), st, 0) == 0) return 0;
   int e = errno;
   if (e != ENOENT) return e == ENOTDIR ? ENOENT : e;
-  std::string folder_key = probe.host;
-  if (folder_key.size() > 1 && folder_key.back() == '/') folder_key.pop_back();
-  const auto& names = Cache().Get(folder_key == "." ? std::string() : folder_key);
+  const auto& names = ProbeListing().names;
   auto it = names.find(Lower(leaf));
   if (it == names.end()) return ENOENT;
-  return fstatat(probe.fd, it->second.c_str(), st, 0) == 0 ? 0 : errno;
+  return fstatat(probe.fd, it->second.name.c_str(), st, 0) == 0 ? 0 : errno;
+}
+
+// A DOS path split into its folder (separator included) and a plain file name; false when the
+// path has no folder part or its last part is not a plain name.
+bool SplitPlain(std::string_view dos_path, std::string_view* folder, std::string_view* name) {
+  if (dos_path.empty()) return false;
+  size_t sep = dos_path.size();
+  while (sep > 0 && dos_path[sep - 1] != '\\' && dos_path[sep - 1] != '/') --sep;
+  sep = sep == 0 ? std::string_view::npos : sep - 1;  // the last separator
+  *name = sep == std::string_view::npos ? dos_path : dos_path.substr(sep + 1);
+  bool plain_name = *name != "." && *name != ".." && !name->empty() && name->find(':') == std::string_view::npos;
+  if (!plain_name || sep == std::string_view::npos || (sep == 0 && dos_path[0] == '/')) return false;
+  *folder = dos_path.substr(0, sep + 1);
+  return true;
 }
 
 // stat of a DOS path without regard to case.
 int StatDos(std::string_view dos_path, struct stat* st) {
   if (dos_path.empty()) return ENOENT;
-  size_t sep = dos_path.find_last_of("\\/");
-  std::string_view name = sep == std::string_view::npos ? dos_path : dos_path.substr(sep + 1);
-  bool plain_name = name != "." && name != ".." && !name.empty() && name.find(':') == std::string_view::npos;
-  if (plain_name && sep != std::string_view::npos && !(sep == 0 && dos_path[0] == '/'))
-    return StatInFolder(dos_path.substr(0, sep + 1), name, st);
+  std::string_view folder, name;
+  if (SplitPlain(dos_path, &folder, &name)) return StatInFolder(folder, name, st);
   auto host = HostPath(dos_path);
   if (!host || host->empty()) return ENOENT;
   if (stat(host->c_str(), st) == 0) return 0;
@@ -258,6 +312,23 @@ int StatDos(std::string_view dos_path, struct stat* st) {
 int Attributes(std::string_view dos_path) {
   struct stat st;
   return StatDos(dos_path, &st);
+}
+
+int ListedAttributes(std::string_view dos_path) {
+  struct stat st;
+  std::string_view folder, name;
+  if (!SplitPlain(dos_path, &folder, &name)) return StatDos(dos_path, &st);
+  if (int e = OpenProbe(folder)) return e;
+  ProbeFolder& probe = Probe();
+  const Listing& listing = ProbeListing();
+  // A folder that cannot be read or searched answers name by name.
+  if (!listing.read || !probe.searchable) return StatInFolder(folder, name, &st);
+  auto it = listing.names.find(Lower(name));
+  if (it == listing.names.end()) return ENOENT;
+  if (it->second.type == DT_REG || it->second.type == DT_DIR) return 0;
+  // A link (followed as stat does) or an entry of unknown type.
+  if (fstatat(probe.fd, it->second.name.c_str(), &st, 0) == 0) return 0;
+  return errno == ENOTDIR ? ENOENT : errno;
 }
 
 std::optional<uint64_t> FileSize(std::string_view dos_path, int* err) {
@@ -287,6 +358,7 @@ void ForgetListings() {
   if (probe.fd >= 0) close(probe.fd);
   probe.fd = -1;
   probe.dos.clear();
+  probe.listing = nullptr;
 }
 
 // ---- reading ----

@@ -19,6 +19,10 @@ std::optional<std::string> HostPath(std::string_view dos_path);
 // The attribute test: 0 when a file or folder of that name exists, else an errno value
 // (ENOENT, EACCES, ...).
 int Attributes(std::string_view dos_path);
+// The same test for one of many files of a folder tested one after the other: the folder's listing
+// is read once (and cached with the others), and a name listed as a regular file or folder exists
+// without a stat of its own.
+int ListedAttributes(std::string_view dos_path);
 
 // Size in bytes of an existing file; errno value in *err on failure.
 std::optional<uint64_t> FileSize(std::string_view dos_path, int* err);

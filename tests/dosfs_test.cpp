@@ -1,0 +1,65 @@
+// The file-existence tests: the listing-backed one used per listed file answers as the stat-backed one.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/dosfs.h"
+#include "tests/support/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
+
+struct ExistCase {
+  const char* name;
+  int want;  // 0 or ENOENT
+};
+
+TEST(ListedAttributes, AnswersAsTheStatOfEachName) {
+  e2e::TempDir dir;
+  const fs::path files = dir / "FILES";
+  fs::create_directories(files / "Sub");
+  Touch(files / "GAME.ZIP");
+  Touch(files / "lower.txt");
+  Touch(files / "Mixed.Arc");
+  fs::create_symlink("GAME.ZIP", files / "LINK.ZIP");
+  fs::create_symlink("NOWHERE", files / "DANGLE.ZIP");
+  fs::create_symlink("Sub", files / "DIRLINK");
+  dosfs::ForgetListings();
+
+  const ExistCase cases[] = {
+      {"GAME.ZIP", 0},        {"game.zip", 0},     {"LOWER.TXT", 0},   {"MIXED.ARC", 0},
+      {"LINK.ZIP", 0},        {"link.zip", 0},     {"SUB", 0},         {"DIRLINK", 0},
+      {"DANGLE.ZIP", ENOENT}, {"NOWHERE", ENOENT}, {"GAME", ENOENT},   {"GAME.ZIP.", ENOENT},
+      {"MISSING.ZIP", ENOENT}, {"SUB\\GAME.ZIP", ENOENT},
+  };
+  for (const ExistCase& c : cases) {
+    const std::string path = files.string() + "/" + c.name;
+    EXPECT_EQ(dosfs::ListedAttributes(path), c.want) << c.name;
+    EXPECT_EQ(dosfs::Attributes(path), c.want) << c.name;
+  }
+}
+
+// The folder's listing is read once; a file the program itself writes there is seen afterwards.
+TEST(ListedAttributes, SeesAFileWrittenIntoTheFolder) {
+  e2e::TempDir dir;
+  const std::string folder = dir.path().string() + "/";
+  Touch(dir / "OLD.TXT");
+  dosfs::ForgetListings();
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "OLD.TXT"), 0);
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "NEW.TXT"), ENOENT);
+  auto out = dosfs::OutFile::Create(folder + "NEW.TXT");
+  ASSERT_TRUE(out);
+  out->Write("new");
+  ASSERT_TRUE(out->Commit());
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "new.txt"), 0);
+  EXPECT_TRUE(dosfs::Remove(folder + "NEW.TXT"));
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "NEW.TXT"), ENOENT);
+}
+
+}  // namespace
