@@ -80,6 +80,29 @@ std::string_view SizeText(uint32_t kilobytes, char (&digits)[16]) {
   return std::string_view(p, static_cast<size_t>(end - p));
 }
 
+// The file loop's fields on the status screen, drawn when a frame is about to show them and at
+// the end of the directory: every frame shows what drawing them for each record would show.
+struct PendingFields {
+  bool record = false;  // the record's number, name, size and description
+  bool totals = false;  // the running totals
+  uint64_t number = 0;
+  uint32_t size = 0;
+};
+
+void DrawPending(Run& run, PendingFields& pending, const UploadsRec& rec) {
+  if (pending.record) {
+    print(52, 12, "\x05" "2\x03o%3lu", static_cast<unsigned long>(pending.number));
+    print(13, 12, "\x05" "2\x03o%12s", rec.filename.c_str());
+    print(33, 12, "\x05" "2\x03o%luk    ", static_cast<unsigned long>(pending.size));
+    print(16, 13, "\x05" "2\x03o%-59s", ShortenString(StripColor(rec.description), 59).c_str());
+  }
+  if (pending.totals) {
+    print(16, 17, "\x05" "3\x03o%lu", static_cast<unsigned long>(run.TotalFileCount));
+    print(69, 17, "\x05" "3\x03o%luk", static_cast<unsigned long>(run.TotalByteSize));
+  }
+  pending = PendingFields{};
+}
+
 void ShowQuietLine() { print(3, 25, "\x03l%s is now in QUIET {fast} mode.", kVersion); }
 
 }  // namespace
@@ -197,10 +220,14 @@ void DirectoryPass(Run& run) {
 
     // D15: F1-F9
     UploadsRec rec;
+    PendingFields pending;
     for (uint64_t r = 1; r <= NumberFiles && !run.Abort; ++r) {
+      // `rec` still holds the record the pending fields are of.
+      if ((pending.record || pending.totals) && con.FrameDue()) DrawPending(run, pending, rec);
       if (con.KbHit()) {
         int key = con.GetCh();
         if (key == 'F' || key == 'f') {
+          DrawPending(run, pending, rec);
           ini.Quiet = !ini.Quiet;
           if (ini.Quiet)
             ShowQuietLine();
@@ -235,10 +262,9 @@ void DirectoryPass(Run& run) {
           run.Log("ERR: Can't get file's TRUE file size. (%s)", file_path.c_str());
       }
       if (!ini.Quiet) {
-        print(52, 12, "\x05" "2\x03o%3lu", static_cast<unsigned long>(r));
-        print(13, 12, "\x05" "2\x03o%12s", rec.filename.c_str());
-        print(33, 12, "\x05" "2\x03o%luk    ", static_cast<unsigned long>(Size));
-        print(16, 13, "\x05" "2\x03o%-59s", ShortenString(StripColor(rec.description), 59).c_str());
+        pending.record = true;
+        pending.number = r;
+        pending.size = Size;
       }
       // F7
       bool accepted = true;
@@ -262,15 +288,13 @@ void DirectoryPass(Run& run) {
         size_text = " N/A ";
         run.TotalByteSize -= Size;
       }
-      if (!ini.Quiet) {
-        print(16, 17, "\x05" "3\x03o%lu", static_cast<unsigned long>(run.TotalFileCount));
-        print(69, 17, "\x05" "3\x03o%luk", static_cast<unsigned long>(run.TotalByteSize));
-      }
+      if (!ini.Quiet) pending.totals = true;
       WriteEntry(run, rec, size_text);
       if (ini.Extended && ext) AddExtended(run, rec.filename, ext.get());
       if (ini.LongForm) WriteLongForm(run, rec);
       if (ini.GIFresolution) WriteGIFLine(run, dir, rec);
     }
+    DrawPending(run, pending, rec);
     // D16, D17
     CloseFilesBBS(run);
     if (run.LogFile) run.LogFile->Flush();

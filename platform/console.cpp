@@ -147,6 +147,11 @@ bool Console::KbHit() {
   return Keys().KeyWaiting();
 }
 
+bool Console::FrameDue() {
+  ChooseBackend();
+  return terminal_ && terminal_->FrameDue();
+}
+
 int Console::GetCh() {
   ChooseBackend();
   if (terminal_) terminal_->Present();

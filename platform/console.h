@@ -71,6 +71,9 @@ class Console {
   // The backend (terminal or headless) is chosen at the first KbHit, GetCh or Present. On a terminal,
   // KbHit also shows the screen, at most about 30 frames a second.
   bool KbHit();
+  // Whether the next KbHit shows a frame: drawing that only a frame can show may wait for it.
+  // Always false headless.
+  bool FrameDue();
   // A key wait: the screen is shown (and logged for tests) first. -1 at the end of input.
   int GetCh();
   // A key source set before the backend is chosen keeps the console headless (scripted keys).

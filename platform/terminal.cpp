@@ -338,6 +338,7 @@ void Terminal::Redraw() {
 void Terminal::Present() {
   if (!open_ || suspended_) return;
   last_frame_ = std::chrono::steady_clock::now();
+  frame_due_ = -1;
   int lines, cols;
   getmaxyx(stdscr, lines, cols);
   bool small = lines < Screen::kRows || cols < Screen::kCols;
@@ -370,7 +371,14 @@ void Terminal::Present() {
 }
 
 void Terminal::PresentIfDue() {
-  if (std::chrono::steady_clock::now() - last_frame_ >= kFrameInterval) Present();
+  bool due = frame_due_ >= 0 ? frame_due_ == 1 : std::chrono::steady_clock::now() - last_frame_ >= kFrameInterval;
+  frame_due_ = -1;
+  if (due) Present();
+}
+
+bool Terminal::FrameDue() {
+  if (frame_due_ < 0) frame_due_ = std::chrono::steady_clock::now() - last_frame_ >= kFrameInterval ? 1 : 0;
+  return frame_due_ == 1;
 }
 
 void Terminal::Restore() {

@@ -23,6 +23,8 @@ class Terminal {
   void Present();
   // Present, but at most about 30 frames a second.
   void PresentIfDue();
+  // Whether the next PresentIfDue draws a frame (it then does, whatever the time by then).
+  bool FrameDue();
   // endwin with the cursor visible; afterwards nothing is drawn and every key read returns -1.
   void Restore();
   // Hands the terminal to a child program and takes it back (everything is redrawn).
@@ -55,6 +57,7 @@ class Terminal {
   int pending_[2] = {};
   int pending_count_ = 0;
   std::chrono::steady_clock::time_point last_frame_{};
+  int frame_due_ = -1;  // FrameDue's answer for the next PresentIfDue, -1 when not asked
   std::chrono::steady_clock::time_point last_poll_{};
 };
 
