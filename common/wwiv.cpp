@@ -54,11 +54,13 @@ DirectoryRec DecodeDirectoryRec(const uint8_t* p) {
   return d;
 }
 
-void DecodeUploadsRec(const uint8_t* p, UploadsRec* u) {
+void DecodeUploadsRec(const uint8_t* p, UploadsRec* u, bool all) {
   AssignField(u->filename, p + 0, 13);
   AssignField(u->description, p + 13, kDescriptionBytes);
-  AssignField(u->date, p + 72, 9);
-  AssignField(u->upby, p + 81, 46);
+  if (all) {
+    AssignField(u->date, p + 72, 9);
+    AssignField(u->upby, p + 81, 46);
+  }
   u->filetype = p[127];
   u->numdloads = Le16(p + 128);
   u->ownersys = Le16(p + 130);

@@ -54,7 +54,8 @@ struct UploadsRec {
 };
 UploadsRec DecodeUploadsRec(const uint8_t* p);  // 144 bytes
 // The same into an existing record, reusing its texts' storage (the pass decodes a million of them).
-void DecodeUploadsRec(const uint8_t* p, UploadsRec* u);
+// Without `all`, the texts a listing line never shows (date, upby) are left as they were.
+void DecodeUploadsRec(const uint8_t* p, UploadsRec* u, bool all = true);
 
 struct ext_desc_type {
   std::string name;  // 13

@@ -1,7 +1,6 @@
 // A directory's .EXT file with an index of its entries: the first entry of each name, found in file
 // order as a scan from the start would find it, and extended when the file grows.
 #pragma once
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,10 +53,10 @@ class ExtIndex {
   uint64_t next_ = 0;       // where the next index record stands
   uint64_t scanned_to_ = 0; // file length when the index was last extended
   bool ended_ = false;      // a negative length ends every search here
-  // A miss looks at the file's length again at most this often, so an appended entry is found
-  // without a stat per lookup.
-  static constexpr std::chrono::milliseconds kRecheck{50};
-  std::chrono::steady_clock::time_point checked_{};
+  // A miss looks at the file's length again at most this often (milliseconds), so an appended
+  // entry is found without a stat per lookup.
+  static constexpr int64_t kRecheckMs = 50;
+  int64_t checked_ms_ = 0;
   std::string whole_;       // the file's first whole_.size() bytes, while it is small
   std::string block_;
   size_t block_valid_ = 0;  // bytes of block_ read from the file

@@ -4,6 +4,7 @@
 #include "common/strings.h"
 #include "lister/ext_index.h"
 #include "lister/run.h"
+#include "platform/clock.h"
 
 ExtIndex::Key ExtIndex::FieldKey(const char* p, size_t n, size_t* used) {
   char bytes[16] = {};
@@ -73,9 +74,9 @@ bool ExtIndex::Find(std::string_view name, Entry* entry) {
   if (!MakeKey(name, &key)) return false;  // no stored name is longer than 13 or holds a NUL
   const Slot* slot = slots_.empty() ? nullptr : &SlotFor(key);
   if ((!slot || !slot->used) && !ended_) {
-    auto now = std::chrono::steady_clock::now();
-    if (scanned_to_ == 0 || now - checked_ >= kRecheck) {
-      checked_ = now;
+    const int64_t now = platform::CoarseMilliseconds();
+    if (scanned_to_ == 0 || now - checked_ms_ >= kRecheckMs) {
+      checked_ms_ = now;
       uint64_t length = file_->Length();
       if (length != scanned_to_) {
         Extend(length);

@@ -248,7 +248,7 @@ void DirectoryPass(Run& run) {
         if (dir_file->Length() < (r + 1) * kUploadsRecSize) break;
         continue;
       }
-      DecodeUploadsRec(raw_record, &rec);
+      DecodeUploadsRec(raw_record, &rec, ini.LongForm);  // the uploader's name is for /L only
       uint32_t Size = rec.numbytes >> 10;
       std::string file_path;
       if ((ini.GetRealSize || ini.Xistance) && !CDR) file_path = dir.path + StripSpace(rec.filename);

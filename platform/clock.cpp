@@ -13,6 +13,16 @@ int64_t Now() {
   return static_cast<int64_t>(std::time(nullptr));
 }
 
+int64_t CoarseMilliseconds() {
+  struct timespec ts;
+#ifdef CLOCK_MONOTONIC_COARSE
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+#else
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+#endif
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 CalendarTime ToLocal(int64_t seconds) {
   time_t t = static_cast<time_t>(seconds);
   struct tm tm {};

@@ -8,6 +8,10 @@ namespace platform {
 // Seconds since 1970-01-01 00:00:00. VANTRIX_CLOCK=SECONDS fixes the clock (tests, reproducible runs).
 int64_t Now();
 
+// A monotonic clock in milliseconds, cheap to read and a few milliseconds coarse: for "at most
+// this often" checks made many times a second.
+int64_t CoarseMilliseconds();
+
 struct CalendarTime {
   int year = 1970;  // full year
   int month = 1;    // 1-12
