@@ -20,6 +20,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 
@@ -29,8 +30,9 @@
 namespace platform {
 namespace {
 
-constexpr auto kFrameInterval = std::chrono::milliseconds(33);
-constexpr auto kPollInterval = std::chrono::milliseconds(2);
+// Milliseconds, on the coarse clock: both are read for every record of a pass.
+constexpr int64_t kFrameIntervalMs = 33;
+constexpr int64_t kPollIntervalMs = 2;
 constexpr uint8_t kNoticeAttr = 0x4F;
 
 enum ColourMode { kMono = 0, kColours8, kColours16 };
@@ -337,7 +339,7 @@ void Terminal::Redraw() {
 
 void Terminal::Present() {
   if (!open_ || suspended_) return;
-  last_frame_ = std::chrono::steady_clock::now();
+  last_frame_ms_ = CoarseMilliseconds();
   frame_due_ = -1;
   int lines, cols;
   getmaxyx(stdscr, lines, cols);
@@ -371,13 +373,13 @@ void Terminal::Present() {
 }
 
 void Terminal::PresentIfDue() {
-  bool due = frame_due_ >= 0 ? frame_due_ == 1 : std::chrono::steady_clock::now() - last_frame_ >= kFrameInterval;
+  bool due = frame_due_ >= 0 ? frame_due_ == 1 : CoarseMilliseconds() - last_frame_ms_ >= kFrameIntervalMs;
   frame_due_ = -1;
   if (due) Present();
 }
 
 bool Terminal::FrameDue() {
-  if (frame_due_ < 0) frame_due_ = std::chrono::steady_clock::now() - last_frame_ >= kFrameInterval ? 1 : 0;
+  if (frame_due_ < 0) frame_due_ = CoarseMilliseconds() - last_frame_ms_ >= kFrameIntervalMs ? 1 : 0;
   return frame_due_ == 1;
 }
 
@@ -453,9 +455,9 @@ bool Terminal::Fetch(bool wait) {
 bool Terminal::KeyWaiting() {
   if (pending_count_ > 0) return true;
   // A caller may poll once per record: the terminal is asked at most every few milliseconds.
-  auto now = std::chrono::steady_clock::now();
-  if (now - last_poll_ < kPollInterval) return false;
-  last_poll_ = now;
+  const int64_t now = CoarseMilliseconds();
+  if (now - last_poll_ms_ < kPollIntervalMs) return false;
+  last_poll_ms_ = now;
   return Fetch(false);
 }
 

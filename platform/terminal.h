@@ -1,7 +1,7 @@
 // The real-terminal backend: the console's screen model drawn with ncursesw, keys decoded to DOS form,
 // and the terminal given back on every way out (return, exit, uncaught exception, fatal signal).
 #pragma once
-#include <chrono>
+#include <cstdint>
 #include <memory>
 
 #include "platform/console.h"
@@ -56,9 +56,9 @@ class Terminal {
   int colour_mode_ = 0;
   int pending_[2] = {};
   int pending_count_ = 0;
-  std::chrono::steady_clock::time_point last_frame_{};
+  int64_t last_frame_ms_ = INT64_MIN / 2;  // on CoarseMilliseconds()
   int frame_due_ = -1;  // FrameDue's answer for the next PresentIfDue, -1 when not asked
-  std::chrono::steady_clock::time_point last_poll_{};
+  int64_t last_poll_ms_ = INT64_MIN / 2;
 };
 
 }  // namespace platform
