@@ -220,6 +220,7 @@ void DirectoryPass(Run& run) {
 
     // D15: F1-F9
     UploadsRec rec;
+    std::string file_path;
     PendingFields pending;
     for (uint64_t r = 1; r <= NumberFiles && !run.Abort; ++r) {
       // `rec` still holds the record the pending fields are of.
@@ -250,8 +251,12 @@ void DirectoryPass(Run& run) {
       }
       DecodeUploadsRec(raw_record, &rec, ini.LongForm);  // the uploader's name is for /L only
       uint32_t Size = rec.numbytes >> 10;
-      std::string file_path;
-      if ((ini.GetRealSize || ini.Xistance) && !CDR) file_path = dir.path + StripSpace(rec.filename);
+      if ((ini.GetRealSize || ini.Xistance) && !CDR) {
+        // path + the stored name without its blanks, built in place: one per record with /X or /Z.
+        file_path.assign(dir.path);
+        for (char c : rec.filename)
+          if (c != ' ') file_path += c;
+      }
       if (ini.GetRealSize && !CDR) {
         // The existence test and the size from one stat: a folder exists but has no size.
         int err = 0;
