@@ -27,10 +27,15 @@ make_set() {
 now() { date +%s.%N; }
 median() { sort -g | awk '{a[NR]=$1} END {if (NR % 2) print a[(NR+1)/2]; else printf "%.4f\n", (a[NR/2]+a[NR/2+1])/2}'; }
 
+# Each timed run starts with nothing left to write back from the runs before it: the earlier
+# runs' hundreds of megabytes would otherwise be flushed while it runs.
+settle() { sync; }
+
 # lister DIR SWITCHES...: one run, prints its seconds.
 lister() {
   local dir=$1; shift
   rm -f "$dir/VANTRIX.LOG" "$dir/VANTRIX.LST"
+  settle
   local t0; t0=$(now)
   (cd "$dir" && "$bin/VANTRIX" "$@" </dev/null >/dev/null 2>&1) || { echo "VANTRIX failed in $dir" >&2; exit 1; }
   echo "$(now) - $t0" | bc -l
@@ -39,6 +44,7 @@ lister() {
 # baseline DIR BYTES: reading the input and writing the report's size.
 baseline() {
   local dir=$1 bytes=$2
+  settle
   local t0; t0=$(now)
   find "$dir/DATA" -name '*.DIR' -o -name '*.EXT' | xargs cat >/dev/null
   dd if=/dev/zero of="$dir/BASELINE.OUT" bs=1M count=$(( (bytes + 1048575) / 1048576 )) status=none
@@ -78,6 +84,7 @@ if command -v tmux >/dev/null; then
   runs=()
   for i in 1 2 3; do
     rm -f "$main_set/VANTRIX.LOG" "$main_set/VANTRIX.LST" "$cache/screen.done"
+    settle
     t0=$(now)
     tmux -L "$sock" new-session -d -x 80 -y 25 \
       "cd '$main_set' && COMSPEC=/bin/sh VANTRIX_NODELAY=1 '$bin/VANTRIX' /E; touch '$cache/screen.done'"
