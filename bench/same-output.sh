@@ -44,6 +44,7 @@ done <<'SWITCHES'
 /Q /E /L /V
 /Q /E /H /F
 /Q /E /N30
+/Q /E /W /F /L
 SWITCHES
 (cd "$set_dir" && rm -f VANTRIX.LST VANTRIX.LOG && find FILES -name 'DIR*.BBS' -delete)
 exit $differ

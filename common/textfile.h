@@ -1,5 +1,6 @@
 // DOS text files: line reads as a text-mode stream gives them, and text written with CR LF line ends.
 #pragma once
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ class TextFile {
   // Text known to hold no line feed, and a line end.
   void PutPlain(std::string_view text) { out_->Write(text.data(), text.size()); }
   void EndLine() { out_->Write("\r\n", 2); }
+  // A line made in place: Room(n) gives room for up to n bytes, Wrote(k) keeps k of them.
+  char* Room(size_t n) { return out_->Room(n); }
+  void Wrote(size_t k) { out_->Wrote(k); }
   // A log line: the text cut to `limit` characters, then a line end.
   void PutLine(std::string_view text, size_t limit) {
     Put(text.substr(0, limit));
@@ -41,6 +45,7 @@ class TextFile {
   }
   void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   bool Flush() { return out_->Flush(); }
+  void WriteInBackground() { out_->WriteInBackground(); }
   bool ok() const { return out_->ok(); }
   bool Commit() { return out_->Commit(); }
   void Discard() { out_->Discard(); }
@@ -49,4 +54,35 @@ class TextFile {
   explicit TextFile(std::unique_ptr<dosfs::OutFile> out) : out_(std::move(out)) {}
   std::unique_ptr<dosfs::OutFile> out_;
   std::string scratch_;
+};
+
+// One line made straight in a text file's buffer, piece by piece: `room` bounds the bytes of the
+// pieces (blanks of padding included); End() adds the CR LF.
+class LineMaker {
+ public:
+  LineMaker(TextFile& f, size_t room) : file_(f), start_(f.Room(room + kSlack)), p_(start_) {}
+  void Put(std::string_view s) {
+    std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
+  }
+  // The text, then blanks up to `width` columns (at most kSlack of them), as "%-*s" does.
+  void PutPadded(std::string_view s, size_t width) {
+    Put(s);
+    if (s.size() < width) {
+      std::memset(p_, ' ', kSlack);  // a fixed size: no call, and the unused blanks are not kept
+      p_ += width - s.size();
+    }
+  }
+  void End() {
+    p_[0] = '\r';
+    p_[1] = '\n';
+    file_.Wrote(static_cast<size_t>(p_ + 2 - start_));
+  }
+
+  static constexpr size_t kSlack = 64;
+
+ private:
+  TextFile& file_;
+  char* const start_;
+  char* p_;
 };

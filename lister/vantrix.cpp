@@ -117,6 +117,7 @@ void ListingRun(Run& run) {
   run.Log("   Opening %s in %s mode.", run.INI.OutFile.c_str(), mode);
   run.Report = run.Append ? TextFile::Append(run.INI.OutFile) : TextFile::Create(run.INI.OutFile);
   if (!run.Report) run.bye(28, "Unknown error opening %s in %s mode.", run.INI.OutFile.c_str(), mode);
+  run.Report->WriteInBackground();  // the report is most of what a run writes
   if (!run.Append) WriteReportHeader(run);
 
   DirectoryPass(run);

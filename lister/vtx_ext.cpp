@@ -25,7 +25,12 @@ bool ExtIndex::MakeKey(std::string_view name, Key* key) {
 
 ExtIndex::Slot& ExtIndex::SlotFor(const Key& key) {
   const size_t mask = slots_.size() - 1;
-  size_t i = static_cast<size_t>(((key.lo ^ (key.hi * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  // Every byte of the name reaches the low bits the mask keeps.
+  uint64_t h = key.lo * 0x9E3779B97F4A7C15ull ^ key.hi * 0xC2B2AE3D27D4EB4Full;
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  h ^= h >> 32;
+  size_t i = static_cast<size_t>(h) & mask;
   while (slots_[i].used && !(slots_[i].key == key)) i = (i + 1) & mask;
   return slots_[i];
 }
@@ -107,16 +112,17 @@ namespace {
 constexpr size_t kExtLineLimit = 80;
 constexpr std::string_view kExtIndent = "                     ";  // 21 blanks
 
+void PutExtendedLine(TextFile& f, std::string_view color, std::string_view cleaned) {
+  LineMaker line(f, kExtIndent.size() + color.size() + cleaned.size());
+  line.Put(kExtIndent);
+  line.Put(color);
+  line.Put(cleaned);
+  line.End();
+}
+
 void WriteExtendedLine(Run& run, std::string_view cleaned) {
-  run.Report->PutPlain(kExtIndent);
-  run.Report->PutPlain(run.Color[9]);
-  run.Report->PutPlain(cleaned);
-  run.Report->EndLine();
-  if (run.OutFileBBS) {
-    run.OutFileBBS->PutPlain(kExtIndent);
-    run.OutFileBBS->PutPlain(cleaned);
-    run.OutFileBBS->EndLine();
-  }
+  PutExtendedLine(*run.Report, run.Color[9], cleaned);
+  if (run.OutFileBBS) PutExtendedLine(*run.OutFileBBS, {}, cleaned);
 }
 
 // One line of at most 80 characters as it is collected, and what is written of it: the characters

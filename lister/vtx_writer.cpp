@@ -100,13 +100,6 @@ void AppendPadded(std::string& out, std::string_view text, size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');
 }
 
-constexpr std::string_view kBlanks = "                                                            ";  // 60
-
-void PutPadded(TextFile& f, std::string_view text, size_t width) {
-  f.PutPlain(text);
-  if (text.size() < width) f.PutPlain(kBlanks.substr(0, width - text.size()));
-}
-
 // The description as listed: colour codes dropped, then with /H control and high characters as
 // blanks, else CR and LF dropped.
 size_t CleanDescription(std::string_view d, bool high_ascii, char* out) {
@@ -147,23 +140,25 @@ void WriteEntry(Run& run, const UploadsRec& rec, std::string_view size_text) {
   // A name without a line feed or colour code goes out the same whether or not its line loses its
   // colour codes.
   if (!HasLowControl(rec.filename) && IsColourCodes(c5) && IsColourCodes(c7) && IsColourCodes(c1)) {
-    TextFile& r = *run.Report;
-    r.PutPlain(c5);
-    r.PutPlain(rec.filename);
-    r.PutPlain("  ");
-    r.PutPlain(c7);
-    PutPadded(r, size_text, 5);
-    r.PutPlain("  ");
-    r.PutPlain(c1);
-    PutPadded(r, description, 59);
-    r.EndLine();
+    const size_t text_room = rec.filename.size() + 2 + size_text.size() + 5 + 2 + description.size() + 59;
+    LineMaker r(*run.Report, c5.size() + c7.size() + c1.size() + text_room);
+    r.Put(c5);
+    r.Put(rec.filename);
+    r.Put("  ");
+    r.Put(c7);
+    r.PutPadded(size_text, 5);
+    r.Put("  ");
+    r.Put(c1);
+    r.PutPadded(description, 59);
+    r.End();
     if (TextFile* f = run.OutFileBBS.get()) {
-      f->PutPlain(rec.filename);
-      f->PutPlain("  ");
-      PutPadded(*f, size_text, 5);
-      f->PutPlain("  ");
-      PutPadded(*f, description, 59);
-      f->EndLine();
+      LineMaker b(*f, text_room);
+      b.Put(rec.filename);
+      b.Put("  ");
+      b.PutPadded(size_text, 5);
+      b.Put("  ");
+      b.PutPadded(description, 59);
+      b.End();
     }
     return;
   }

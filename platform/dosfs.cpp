@@ -2,6 +2,8 @@
 // positional reads, and write-then-rename output files.
 #include "platform/dosfs.h"
 
+#include "platform/write_behind.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -483,14 +485,24 @@ std::unique_ptr<OutFile> OutFile::Append(std::string_view dos_path, int* err) {
   return std::unique_ptr<OutFile>(new OutFile(fd, *host, std::string()));
 }
 
+OutFile::OutFile(int fd, std::string final_path, std::string temp_path)
+    : fd_(fd), final_path_(std::move(final_path)), temp_path_(std::move(temp_path)),
+      buffer_(new char[kBufferBytes]) {}
+
 OutFile::~OutFile() { Discard(); }
 
+void OutFile::WriteInBackground() {
+  if (fd_ < 0 || behind_) return;
+  spare_.reset(new char[kBufferBytes]);
+  behind_ = std::make_unique<platform::WriteBehind>(fd_);
+}
+
 void OutFile::WriteLarge(const void* data, size_t n) {
-  Flush();
+  Spill();
   if (n >= kBufferBytes) {
     // Written at once rather than through the buffer.
-    const char* p = static_cast<const char*>(data);
-    WriteOut(p, n);
+    Settle();
+    WriteOut(static_cast<const char*>(data), n);
     return;
   }
   std::memcpy(buffer_.get(), data, n);
@@ -498,29 +510,36 @@ void OutFile::WriteLarge(const void* data, size_t n) {
 }
 
 void OutFile::WriteOut(const char* p, size_t n) {
-  if (fd_ < 0) return;
-  size_t done = 0;
-  while (!error_ && done < n) {
-    ssize_t w = write(fd_, p + done, n - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      error_ = w < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<size_t>(w);
+  if (fd_ < 0 || error_) return;
+  error_ = platform::WriteAll(fd_, p, n);
+}
+
+void OutFile::Spill() {
+  if (behind_ && used_ > 0) {
+    behind_->Write(buffer_.get(), used_);  // returns when spare_'s bytes are written
+    buffer_.swap(spare_);
+  } else {
+    WriteOut(buffer_.get(), used_);
   }
+  used_ = 0;
+}
+
+void OutFile::Settle() {
+  if (!behind_) return;
+  if (int err = behind_->Wait(); err && !error_) error_ = err;
 }
 
 bool OutFile::Flush() {
   if (fd_ < 0) return false;
-  WriteOut(buffer_.get(), used_);
-  used_ = 0;
+  Spill();
+  Settle();
   return error_ == 0;
 }
 
 bool OutFile::Commit() {
   if (fd_ < 0) return false;
   Flush();
+  behind_.reset();
   if (close(fd_) != 0 && !error_) error_ = errno;
   fd_ = -1;
   if (temp_path_.empty()) return error_ == 0;
@@ -536,6 +555,7 @@ bool OutFile::Commit() {
 void OutFile::Discard() {
   if (fd_ >= 0) {
     if (temp_path_.empty()) Flush();
+    behind_.reset();  // the writer is done with the descriptor before it is closed
     close(fd_);
     fd_ = -1;
   }

@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+class WriteBehind;
+}
+
 namespace dosfs {
 
 // Host path of a DOS path text. "X:" is replaced by the folder in VANTRIX_DRIVE_X; backslashes become
@@ -70,7 +74,16 @@ class OutFile {
     }
   }
   void Write(std::string_view s) { Write(s.data(), s.size()); }
-  bool Flush();
+  // Room for up to n bytes (n at most 64 KiB) written in place; Wrote(k) then keeps the first k.
+  char* Room(size_t n) {
+    if (kBufferBytes - used_ < n) Spill();
+    return buffer_.get() + used_;
+  }
+  void Wrote(size_t k) { used_ += k; }
+  bool Flush();  // everything written so far is in the file
+  // From now on a full buffer is written by a thread of its own while the next one is filled (for
+  // a large file written at length). Errors then show at Flush, Commit or Discard.
+  void WriteInBackground();
   bool ok() const { return error_ == 0; }
   int error() const { return error_; }
   // Flushes and closes; a created file then replaces the old one. False when any write failed
@@ -80,11 +93,11 @@ class OutFile {
   void Discard();
 
  private:
-  OutFile(int fd, std::string final_path, std::string temp_path)
-      : fd_(fd), final_path_(std::move(final_path)), temp_path_(std::move(temp_path)),
-        buffer_(new char[kBufferBytes]) {}
+  OutFile(int fd, std::string final_path, std::string temp_path);
   void WriteLarge(const void* data, size_t n);  // what does not fit the buffer's free room
   void WriteOut(const char* p, size_t n);       // to the file, unbuffered
+  void Spill();                                 // the buffer to the file, or handed to the writer
+  void Settle();                                // waits for the writer; takes its error
   static constexpr size_t kBufferBytes = 1 << 18;
   int fd_;
   std::string final_path_;
@@ -93,6 +106,8 @@ class OutFile {
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
   int error_ = 0;
+  std::unique_ptr<platform::WriteBehind> behind_;
+  std::unique_ptr<char[]> spare_;  // filled while the writer has buffer_'s old bytes
 };
 
 // Removes the temporary files of every OutFile not yet committed. Safe to call from a signal
