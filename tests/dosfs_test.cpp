@@ -1,9 +1,12 @@
-// The file-existence tests: the listing-backed one used per listed file answers as the stat-backed one.
+// The file-existence tests (the listing-backed one answers as the stat-backed one) and files written
+// by the writer thread.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/dosfs.h"
@@ -63,3 +66,39 @@ TEST(ListedAttributes, SeesAFileWrittenIntoTheFolder) {
 }
 
 }  // namespace
+
+namespace {
+std::string ReadWhole(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+}  // namespace
+
+// Written by the writer thread, buffer after buffer: small writes, lines made in place and writes
+// larger than a buffer come out whole and in order, and replace the old file only at Commit.
+TEST(OutFileInBackground, KeepsEveryByteInOrder) {
+  e2e::TempDir dir;
+  const fs::path target = dir / "BIG.LST";
+  std::ofstream(target) << "old";
+  auto out = dosfs::OutFile::Create(target.string());
+  ASSERT_TRUE(out);
+  out->WriteInBackground();
+  std::string want;
+  const std::string large(700 * 1024, 'L');
+  for (int i = 0; i < 40000; ++i) {
+    const std::string piece = "line " + std::to_string(i) + "\r\n";
+    out->Write(piece);
+    want += piece;
+    char* room = out->Room(16);
+    std::memcpy(room, "in place|unused", 15);
+    out->Wrote(9);
+    want += "in place|";
+    if (i % 10000 == 0) {
+      out->Write(large);
+      want += large;
+    }
+  }
+  EXPECT_EQ(ReadWhole(target), "old");
+  ASSERT_TRUE(out->Commit());
+  EXPECT_EQ(ReadWhole(target), want);
+}
