@@ -2,6 +2,7 @@
 // positional reads, and write-then-rename output files.
 #include "platform/dosfs.h"
 
+#include "platform/folder_names.h"
 #include "platform/write_behind.h"
 
 #include <dirent.h>
@@ -18,29 +19,16 @@
 #include <cstring>
 #include <list>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 namespace dosfs {
 namespace {
 
-// Names are compared without regard to the case of ASCII letters, as DOS does.
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
-// Listings of recently used folders: lower-case name -> name on disk and its type. A pass works
-// folder by folder, so a few folders are enough and memory does not grow with the file base.
-struct Listed {
-  std::string name;
-  unsigned char type;  // d_type: DT_REG, DT_DIR, DT_LNK, DT_UNKNOWN, ...
-};
+// Listings of recently used folders: each name on disk and its type, found without regard to case.
+// A pass works folder by folder, so a few folders are enough and memory does not grow with the file base.
 struct Listing {
   bool read = false;  // false when the folder could not be read: the names are then unknown
-  std::unordered_map<std::string, Listed> names;
+  FolderNames names;
 };
 
 class ListingCache {
@@ -56,10 +44,12 @@ class ListingCache {
     if (DIR* d = opendir(folder.empty() ? "." : folder.c_str())) {
       listing.read = true;
       while (struct dirent* e = readdir(d)) {
-        std::string name = e->d_name;
+        std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
-        auto [it, inserted] = listing.names.emplace(Lower(name), Listed{name, e->d_type});
-        if (!inserted && name < it->second.name) it->second = Listed{name, e->d_type};  // deterministic among case twins
+        if (!listing.names.Add(name, e->d_type)) {
+          listing.read = false;
+          break;
+        }
       }
       closedir(d);
     }
@@ -205,10 +195,9 @@ std::optional<std::string> HostPath(std::string_view dos) {
     if (!missing && part != "." && part != "..") {
       std::string exact = Join(current, part);
       if (!Exists(exact)) {
-        const auto& names = Cache().Get(current).names;
-        auto it = names.find(Lower(part));
-        if (it != names.end()) {
-          current = Join(current, it->second.name);
+        FolderNames::Name found;
+        if (Cache().Get(current).names.Find(part, &found)) {
+          current = Join(current, std::string(found.name));
           continue;
         }
         missing = true;
@@ -278,10 +267,9 @@ int StatInFolder(std::string_view folder, std::string_view name, struct stat* st
   if (fstatat(probe.fd, leaf.c_str(), st, 0) == 0) return 0;
   int e = errno;
   if (e != ENOENT) return e == ENOTDIR ? ENOENT : e;
-  const auto& names = ProbeListing().names;
-  auto it = names.find(Lower(leaf));
-  if (it == names.end()) return ENOENT;
-  return fstatat(probe.fd, it->second.name.c_str(), st, 0) == 0 ? 0 : errno;
+  FolderNames::Name found;
+  if (!ProbeListing().names.Find(leaf, &found)) return ENOENT;
+  return fstatat(probe.fd, std::string(found.name).c_str(), st, 0) == 0 ? 0 : errno;
 }
 
 // A DOS path split into its folder (separator included) and a plain file name; false when the
@@ -325,11 +313,11 @@ int ListedAttributes(std::string_view dos_path) {
   const Listing& listing = ProbeListing();
   // A folder that cannot be read or searched answers name by name.
   if (!listing.read || !probe.searchable) return StatInFolder(folder, name, &st);
-  auto it = listing.names.find(Lower(name));
-  if (it == listing.names.end()) return ENOENT;
-  if (it->second.type == DT_REG || it->second.type == DT_DIR) return 0;
+  FolderNames::Name found;
+  if (!listing.names.Find(name, &found)) return ENOENT;
+  if (found.type == DT_REG || found.type == DT_DIR) return 0;
   // A link (followed as stat does) or an entry of unknown type.
-  if (fstatat(probe.fd, it->second.name.c_str(), &st, 0) == 0) return 0;
+  if (fstatat(probe.fd, std::string(found.name).c_str(), &st, 0) == 0) return 0;
   return errno == ENOTDIR ? ENOENT : errno;
 }
 
