@@ -2,6 +2,7 @@
 // positional reads, and write-then-rename output files.
 #include "platform/dosfs.h"
 
+#include "platform/close_later.h"
 #include "platform/folder_names.h"
 #include "platform/write_behind.h"
 
@@ -531,7 +532,12 @@ bool OutFile::Commit() {
   if (close(fd_) != 0 && !error_) error_ = errno;
   fd_ = -1;
   if (temp_path_.empty()) return error_ == 0;
-  if (!error_ && rename(temp_path_.c_str(), final_path_.c_str()) != 0) error_ = errno;
+  if (!error_) {
+    // The file replaced is held across the rename, so that freeing it falls to the closing thread.
+    int replaced = open(final_path_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (rename(temp_path_.c_str(), final_path_.c_str()) != 0) error_ = errno;
+    if (replaced >= 0) platform::CloseLater(replaced);
+  }
   if (error_) unlink(temp_path_.c_str());
   ReleaseTemp(temp_slot_);
   temp_slot_ = -1;
