@@ -103,6 +103,31 @@ void DrawPending(Run& run, PendingFields& pending, const UploadsRec& rec) {
   pending = PendingFields{};
 }
 
+bool Selected(const Run& run, const std::unordered_set<std::string>& included, const DirectoryRec& dir) {
+  if (!included.count(dir.filename)) return false;
+  if (run.DSL && dir.dsl < run.DSL) return false;
+  if (run.DAR && !(dir.dar & run.DAR)) return false;
+  if (run.IgnoreCD && (dir.mask & kDirMaskCdrom)) return false;
+  return true;
+}
+
+bool IsCdrom(const Run& run, const DirectoryRec& dir) {
+  return (!dir.path.empty() && run.CDROMdrive.find(dir.path[0]) != std::string::npos) || (dir.mask & kDirMaskCdrom);
+}
+
+// With /X the files of a directory are looked up in its folder's listing: the listing of the next
+// directory listed is read while this one's files are.
+void PrefetchNextFolder(const Run& run, const std::unordered_set<std::string>& included, RecordReader& dirs,
+                        uint32_t from, uint32_t count) {
+  const uint8_t* raw;
+  for (uint32_t d = from; d < count && dirs.Read(d, &raw); ++d) {
+    const DirectoryRec next = DecodeDirectoryRec(raw);
+    if (!Selected(run, included, next)) continue;
+    if (!IsCdrom(run, next)) dosfs::PrefetchListing(next.path);
+    return;
+  }
+}
+
 void ShowQuietLine() { print(3, 25, "\x03l%s is now in QUIET {fast} mode.", kVersion); }
 
 }  // namespace
@@ -162,10 +187,7 @@ void DirectoryPass(Run& run) {
     const DirectoryRec dir = DecodeDirectoryRec(raw);
 
     // D4
-    if (!included.count(dir.filename)) continue;
-    if (run.DSL && dir.dsl < run.DSL) continue;
-    if (run.DAR && !(dir.dar & run.DAR)) continue;
-    if (run.IgnoreCD && (dir.mask & kDirMaskCdrom)) continue;
+    if (!Selected(run, included, dir)) continue;
     std::string dir_path = run.syscfg.datadir + dir.filename + ".DIR";
     if (!FileExist(run, dir_path)) {
       run.Log("!!!%s does not exist, skipping to next directory.", dir_path.c_str());
@@ -184,8 +206,8 @@ void DirectoryPass(Run& run) {
 
     // D5, D6
     run.Log("\xF9\xF9\xF9Processing: %s", dir.filename.c_str());
-    const bool CDR = (!dir.path.empty() && run.CDROMdrive.find(dir.path[0]) != std::string::npos) ||
-                     (dir.mask & kDirMaskCdrom);
+    const bool CDR = IsCdrom(run, dir);
+    if (ini.Xistance) PrefetchNextFolder(run, included, dirs, d + 1, NumberDirectories);
     // D7
     if (ini.FileBBS && !CDR) CreateFilesBBS(run, dir);
     // D8

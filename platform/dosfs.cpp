@@ -2,7 +2,7 @@
 // positional reads, and write-then-rename output files.
 #include "platform/dosfs.h"
 
-#include "platform/close_later.h"
+#include "platform/background.h"
 #include "platform/folder_names.h"
 #include "platform/write_behind.h"
 
@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -32,6 +33,29 @@ struct Listing {
   FolderNames names;
 };
 
+// A folder's listing as it is now; called on any thread.
+Listing ReadListing(const std::string& folder) {
+  Listing listing;
+  if (DIR* d = opendir(folder.empty() ? "." : folder.c_str())) {
+    listing.read = true;
+    while (struct dirent* e = readdir(d)) {
+      std::string_view name = e->d_name;
+      if (name == "." || name == "..") continue;
+      if (!listing.names.Add(name, e->d_type)) {
+        listing.read = false;
+        break;
+      }
+    }
+    closedir(d);
+  }
+  return listing;
+}
+
+platform::Background& ListingReader() {
+  static platform::Background reader;
+  return reader;
+}
+
 class ListingCache {
  public:
   const Listing& Get(const std::string& folder) {
@@ -41,19 +65,36 @@ class ListingCache {
         return entries_.front().second;
       }
     }
-    Listing listing;
-    if (DIR* d = opendir(folder.empty() ? "." : folder.c_str())) {
-      listing.read = true;
-      while (struct dirent* e = readdir(d)) {
-        std::string_view name = e->d_name;
-        if (name == "." || name == "..") continue;
-        if (!listing.names.Add(name, e->d_type)) {
-          listing.read = false;
-          break;
-        }
-      }
-      closedir(d);
-    }
+    if (ahead_ && ahead_->folder == folder) return TakeAhead();
+    return Keep(folder, ReadListing(folder));
+  }
+  // Starts reading the listing of a folder wanted soon, unless it is here or on its way. One read
+  // ahead before and not yet asked for is kept first: it is usually the one wanted now.
+  void Prefetch(const std::string& folder) {
+    if (ahead_ && ahead_->folder == folder) return;
+    for (const auto& e : entries_)
+      if (e.first == folder) return;
+    if (ahead_) TakeAhead();
+    auto task = std::make_shared<std::packaged_task<Listing()>>([folder] { return ReadListing(folder); });
+    ahead_ = Ahead{folder, task->get_future()};
+    ListingReader().Post([task] { (*task)(); });
+  }
+  // After the folder changed: a listing read before, or being read, is not used.
+  void Forget(const std::string& folder) {
+    entries_.remove_if([&](const auto& e) { return e.first == folder; });
+    if (ahead_ && ahead_->folder == folder) ahead_.reset();
+    ++generation_;
+  }
+  void Clear() {
+    entries_.clear();
+    ahead_.reset();
+    ++generation_;
+  }
+  // Changes whenever a listing is dropped: a reference kept from Get() is good while it stays.
+  uint64_t generation() const { return generation_; }
+
+ private:
+  const Listing& Keep(const std::string& folder, Listing listing) {
     entries_.emplace_front(folder, std::move(listing));
     if (entries_.size() > kMaxFolders) {
       entries_.pop_back();
@@ -61,20 +102,19 @@ class ListingCache {
     }
     return entries_.front().second;
   }
-  void Forget(const std::string& folder) {
-    entries_.remove_if([&](const auto& e) { return e.first == folder; });
-    ++generation_;
+  const Listing& TakeAhead() {
+    Ahead ahead = std::move(*ahead_);
+    ahead_.reset();
+    return Keep(ahead.folder, ahead.listing.get());
   }
-  void Clear() {
-    entries_.clear();
-    ++generation_;
-  }
-  // Changes whenever a listing is dropped: a reference kept from Get() is good while it stays.
-  uint64_t generation() const { return generation_; }
 
- private:
   static constexpr size_t kMaxFolders = 16;
+  struct Ahead {
+    std::string folder;
+    std::future<Listing> listing;
+  };
   std::list<std::pair<std::string, Listing>> entries_;
+  std::optional<Ahead> ahead_;  // the listing being read in the background
   uint64_t generation_ = 0;
 };
 
@@ -250,13 +290,17 @@ int OpenProbe(std::string_view folder) {
   return 0;
 }
 
+// The cache's name of a folder's listing: its host path without a final slash, empty for ".".
+std::string ListingKey(std::string key) {
+  if (key.size() > 1 && key.back() == '/') key.pop_back();
+  return key == "." ? std::string() : key;
+}
+
 // The probe folder's listing.
 const Listing& ProbeListing() {
   ProbeFolder& probe = Probe();
   if (probe.listing && probe.listing_generation == Cache().generation()) return *probe.listing;
-  std::string folder_key = probe.host;
-  if (folder_key.size() > 1 && folder_key.back() == '/') folder_key.pop_back();
-  probe.listing = &Cache().Get(folder_key == "." ? std::string() : folder_key);
+  probe.listing = &Cache().Get(ListingKey(probe.host));
   probe.listing_generation = Cache().generation();
   return *probe.listing;
 }
@@ -303,6 +347,11 @@ int StatDos(std::string_view dos_path, struct stat* st) {
 int Attributes(std::string_view dos_path) {
   struct stat st;
   return StatDos(dos_path, &st);
+}
+
+void PrefetchListing(std::string_view dos_folder) {
+  auto host = HostPath(dos_folder);
+  if (host) Cache().Prefetch(ListingKey(host->empty() ? std::string(".") : *host));
 }
 
 int ListedAttributes(std::string_view dos_path) {

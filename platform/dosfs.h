@@ -27,6 +27,9 @@ int Attributes(std::string_view dos_path);
 // is read once (and cached with the others), and a name listed as a regular file or folder exists
 // without a stat of its own.
 int ListedAttributes(std::string_view dos_path);
+// Starts reading the listing of a folder (a DOS path) whose files ListedAttributes will soon be
+// asked about, while other work goes on.
+void PrefetchListing(std::string_view dos_folder);
 
 // Size in bytes of an existing file; errno value in *err on failure.
 std::optional<uint64_t> FileSize(std::string_view dos_path, int* err);

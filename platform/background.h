@@ -1,0 +1,35 @@
+// Work done on a thread of its own, one job after the other in the order handed over: closing the
+// files replaced (their last close frees their pages and blocks, which takes a while for a large
+// file), reading the folder listing needed next.
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+class Background {
+ public:
+  Background();   // the thread takes no signal: they stay with the program's own thread
+  ~Background();  // does every job handed over, then ends the thread
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+  void Post(std::function<void()> job);
+
+ private:
+  void Loop();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> jobs_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+// Closes fd on a background thread; every descriptor handed over is closed before a normal exit.
+void CloseLater(int fd);
+
+}  // namespace platform
