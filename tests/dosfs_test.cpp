@@ -67,6 +67,25 @@ TEST(ListedAttributes, SeesAFileWrittenIntoTheFolder) {
 
 }  // namespace
 
+// A listing read ahead answers as one read when asked; after the program writes into the folder
+// it is not used, read or being read.
+TEST(ListedAttributes, ListingReadAheadIsDroppedWhenTheFolderChanges) {
+  e2e::TempDir dir;
+  const std::string folder = dir.path().string() + "/";
+  Touch(dir / "OLD.TXT");
+  dosfs::ForgetListings();
+  dosfs::PrefetchListing(folder);
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "old.txt"), 0);
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "NEW.TXT"), ENOENT);
+
+  dosfs::ForgetListings();
+  dosfs::PrefetchListing(folder);
+  auto out = dosfs::OutFile::Create(folder + "NEW.TXT");
+  ASSERT_TRUE(out);
+  ASSERT_TRUE(out->Commit());
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "NEW.TXT"), 0);
+}
+
 namespace {
 std::string ReadWhole(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
