@@ -79,21 +79,29 @@ for sw in /F /X /Z; do
   echo "VANTRIX /Q /E $sw median: ${m}s ($(echo "$m / $ma" | bc -l | xargs printf '%.2f') x /Q /E)"
 done
 
+# in_tmux SWITCHES...: one run on an 80x25 tmux terminal, prints its seconds. The quiet run it is
+# compared with is timed the same way, so both pay for starting the session.
+in_tmux() {
+  local sock=vtx-bench-$$
+  rm -f "$main_set/VANTRIX.LOG" "$main_set/VANTRIX.LST" "$cache/screen.done"
+  settle
+  local t0; t0=$(now)
+  tmux -L "$sock" new-session -d -x 80 -y 25 \
+    "cd '$main_set' && COMSPEC=/bin/sh VANTRIX_NODELAY=1 '$bin/VANTRIX' $*; touch '$cache/screen.done'"
+  while [ ! -f "$cache/screen.done" ]; do sleep 0.01; done
+  echo "$(now) - $t0" | bc -l
+  tmux -L "$sock" kill-server 2>/dev/null || true
+}
+
 if command -v tmux >/dev/null; then
-  sock=vtx-bench-$$
-  runs=()
+  screen=(); quiet=()
   for i in 1 2 3; do
-    rm -f "$main_set/VANTRIX.LOG" "$main_set/VANTRIX.LST" "$cache/screen.done"
-    settle
-    t0=$(now)
-    tmux -L "$sock" new-session -d -x 80 -y 25 \
-      "cd '$main_set' && COMSPEC=/bin/sh VANTRIX_NODELAY=1 '$bin/VANTRIX' /E; touch '$cache/screen.done'"
-    while [ ! -f "$cache/screen.done" ]; do sleep 0.05; done
-    runs+=("$(echo "$(now) - $t0" | bc -l)")
-    tmux -L "$sock" kill-server 2>/dev/null || true
+    screen+=("$(in_tmux /E)")
+    quiet+=("$(in_tmux /Q /E)")
   done
-  m=$(printf '%s\n' "${runs[@]}" | median)
-  echo "status-screen run (tmux 80x25) median: ${m}s ($(echo "$m / $ma" | bc -l | xargs printf '%.2f') x quiet)"
+  ms=$(printf '%s\n' "${screen[@]}" | median)
+  mq=$(printf '%s\n' "${quiet[@]}" | median)
+  echo "status-screen run (tmux 80x25) median: ${ms}s, quiet run in tmux: ${mq}s ($(echo "$ms / $mq" | bc -l | xargs printf '%.2f') x quiet)"
 fi
 
 for size in 100 3000; do

@@ -18,8 +18,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <list>
 #include <future>
+#include <list>
 #include <mutex>
 #include <vector>
 
