@@ -132,6 +132,7 @@ void DirectoryPass(Run& run);
 
 // The writer
 void WriteReportHeader(Run& run);
+std::string FilesBBSName(const Run& run, const DirectoryRec& dir);  // the directory's FILES.BBS list
 void CreateFilesBBS(Run& run, const DirectoryRec& dir);
 void CloseFilesBBS(Run& run);
 void WriteDirectoryBanner(Run& run, const DirectoryRec& dir, uint32_t files, bool cdrom);

@@ -46,6 +46,7 @@ void Run::Debug(const char* format, ...) {
 void Run::CloseAllFiles() {
   if (OutFileBBS) OutFileBBS->Discard();
   OutFileBBS.reset();
+  dosfs::DropPreparedFile();  // one made ahead for a directory not reached
   if (Report) Report->Discard();  // an unfinished report never replaces the old one
   Report.reset();
   DirsDat.reset();

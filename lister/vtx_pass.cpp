@@ -115,15 +115,18 @@ bool IsCdrom(const Run& run, const DirectoryRec& dir) {
   return (!dir.path.empty() && run.CDROMdrive.find(dir.path[0]) != std::string::npos) || (dir.mask & kDirMaskCdrom);
 }
 
-// With /X the files of a directory are looked up in its folder's listing: the listing of the next
-// directory listed is read while this one's files are.
-void PrefetchNextFolder(const Run& run, const std::unordered_set<std::string>& included, RecordReader& dirs,
-                        uint32_t from, uint32_t count) {
+// What the next directory listed will want first is made ready while this one is listed: with /X
+// its folder's listing, with /F the file its FILES.BBS is written to.
+void ReadAhead(const Run& run, const std::unordered_set<std::string>& included, RecordReader& dirs, uint32_t from,
+               uint32_t count) {
+  if (!run.INI.Xistance && !run.INI.FileBBS) return;
   const uint8_t* raw;
   for (uint32_t d = from; d < count && dirs.Read(d, &raw); ++d) {
     const DirectoryRec next = DecodeDirectoryRec(raw);
     if (!Selected(run, included, next)) continue;
-    if (!IsCdrom(run, next)) dosfs::PrefetchListing(next.path);
+    if (IsCdrom(run, next)) return;
+    if (run.INI.Xistance) dosfs::PrefetchListing(next.path);
+    if (run.INI.FileBBS) dosfs::PrepareCreate(FilesBBSName(run, next));
     return;
   }
 }
@@ -207,9 +210,9 @@ void DirectoryPass(Run& run) {
     // D5, D6
     run.Log("\xF9\xF9\xF9Processing: %s", dir.filename.c_str());
     const bool CDR = IsCdrom(run, dir);
-    if (ini.Xistance) PrefetchNextFolder(run, included, dirs, d + 1, NumberDirectories);
     // D7
     if (ini.FileBBS && !CDR) CreateFilesBBS(run, dir);
+    ReadAhead(run, included, dirs, d + 1, NumberDirectories);
     // D8
     if (!ini.Quiet) {
       print(66, 21, "\x05" "6\x03o%s", CDR ? "CD-ROM    " : "HARD DRIVE");

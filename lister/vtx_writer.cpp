@@ -36,9 +36,13 @@ void WriteReportHeader(Run& run) {
   if (run.NewFileDate) r.Printf("\nListing files %u days old and NEWER!\n", run.NewFileDate / 86400u);
 }
 
+std::string FilesBBSName(const Run& run, const DirectoryRec& dir) {
+  return run.FileBBSname.empty() ? Format("%s%s.BBS", dir.path.c_str(), dir.filename.c_str())
+                                 : dir.path + run.FileBBSname;
+}
+
 void CreateFilesBBS(Run& run, const DirectoryRec& dir) {
-  std::string name = run.FileBBSname.empty() ? Format("%s%s.BBS", dir.path.c_str(), dir.filename.c_str())
-                                             : dir.path + run.FileBBSname;
+  std::string name = FilesBBSName(run, dir);
   run.Log(">>> Creating %s (FILES.BBS)", name.c_str());
   run.OutFileBBS = TextFile::Create(name);
   if (!run.OutFileBBS) return;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -51,9 +52,10 @@ Listing ReadListing(const std::string& folder) {
   return listing;
 }
 
-platform::Background& ListingReader() {
-  static platform::Background reader;
-  return reader;
+// Reads listings and makes files ahead of the pass, which then finds them ready.
+platform::Background& AheadThread() {
+  static platform::Background thread;
+  return thread;
 }
 
 class ListingCache {
@@ -77,7 +79,7 @@ class ListingCache {
     if (ahead_) TakeAhead();
     auto task = std::make_shared<std::packaged_task<Listing()>>([folder] { return ReadListing(folder); });
     ahead_ = Ahead{folder, task->get_future()};
-    ListingReader().Post([task] { (*task)(); });
+    AheadThread().Post([task] { (*task)(); });
   }
   // After the folder changed: a listing read before, or being read, is not used.
   void Forget(const std::string& folder) {
@@ -154,24 +156,28 @@ std::vector<std::string> Components(std::string_view p) {
   return out;
 }
 
-// Temporary files not yet committed, kept where a signal handler can reach them.
+// Temporary files not yet committed, kept where a signal handler can reach them. A slot is claimed
+// (0 to 2), filled, then published (1); the handler removes only published ones. Files are made on
+// the background thread too.
 constexpr int kTempSlots = 16;
 char g_temp_paths[kTempSlots][4096];
-volatile sig_atomic_t g_temp_used[kTempSlots];
+std::atomic<int> g_temp_used[kTempSlots];
+static_assert(std::atomic<int>::is_always_lock_free, "read by a signal handler");
 
 int RegisterTemp(const std::string& path) {
   if (path.size() >= sizeof g_temp_paths[0]) return -1;
   for (int i = 0; i < kTempSlots; ++i) {
-    if (g_temp_used[i]) continue;
+    int free_slot = 0;
+    if (!g_temp_used[i].compare_exchange_strong(free_slot, 2)) continue;
     std::memcpy(g_temp_paths[i], path.c_str(), path.size() + 1);
-    g_temp_used[i] = 1;
+    g_temp_used[i].store(1);
     return i;
   }
   return -1;
 }
 
 void ReleaseTemp(int slot) {
-  if (slot >= 0) g_temp_used[slot] = 0;
+  if (slot >= 0) g_temp_used[slot].store(0);
 }
 
 extern "C" void RemoveTempsAndDie(int sig) {
@@ -202,7 +208,7 @@ void CleanUpOnSignals() {
 
 void RemoveTemporaryFilesNow() {
   for (int i = 0; i < kTempSlots; ++i)
-    if (g_temp_used[i]) unlink(g_temp_paths[i]);
+    if (g_temp_used[i].load() == 1) unlink(g_temp_paths[i]);
 }
 
 std::optional<std::string> HostPath(std::string_view dos) {
@@ -464,40 +470,123 @@ std::string InFile::ReadAll(size_t max_bytes) const {
 
 // ---- writing ----
 
-std::unique_ptr<OutFile> OutFile::Create(std::string_view dos_path, int* err) {
-  auto host = HostPath(dos_path);
-  if (!host || host->empty() || host->back() == '/') {
-    if (err) *err = ENOENT;
-    return nullptr;
-  }
+namespace {
+// A temporary file made beside the file it is to replace, or the errno value of the failure.
+struct MadeTemp {
+  int fd = -1;
+  std::string path;
+  int slot = -1;  // its entry in the list a signal handler removes
+  int err = 0;
+};
+
+mode_t DefaultMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Made with the mode of the file it replaces, else default_mode; safe on any thread.
+MadeTemp MakeTemp(const std::string& host, mode_t default_mode) {
+  MadeTemp made;
   struct stat st;
-  mode_t mode = 0;
-  if (stat(host->c_str(), &st) == 0) {
+  mode_t mode = default_mode;
+  if (stat(host.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
-      if (err) *err = EISDIR;
-      return nullptr;
+      made.err = EISDIR;
+      return made;
     }
     mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
   }
-  std::string folder = FolderOf(*host);
-  std::string base = host->substr(folder.empty() ? 0 : host->rfind('/') + 1);
+  std::string folder = FolderOf(host);
+  std::string base = host.substr(folder.empty() ? 0 : host.rfind('/') + 1);
   std::string temp = Join(folder, "." + base + ".XXXXXX");
   std::vector<char> tmpl(temp.begin(), temp.end());
   tmpl.push_back('\0');
   int fd = mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) {
-    if (err) *err = errno;
-    return nullptr;
+    made.err = errno;
+    return made;
   }
   fchmod(fd, mode);
-  if (err) *err = 0;
+  made.fd = fd;
+  made.path = tmpl.data();
+  made.slot = RegisterTemp(made.path);
+  return made;
+}
+
+void Unmake(MadeTemp& made) {
+  if (made.fd < 0) return;
+  close(made.fd);
+  unlink(made.path.c_str());
+  ReleaseTemp(made.slot);
+  made.fd = -1;
+}
+
+// The one temporary file made ahead, on the read-ahead thread, for a Create soon to come.
+class TempAhead {
+ public:
+  ~TempAhead() { Drop(); }
+  void Start(const std::string& host) {
+    if (ahead_ && ahead_->host == host) return;
+    Drop();
+    CleanUpOnSignals();
+    auto task = std::make_shared<std::packaged_task<MadeTemp()>>(
+        [host, mode = DefaultMode()] { return MakeTemp(host, mode); });
+    ahead_ = Ahead{host, task->get_future()};
+    AheadThread().Post([task] { (*task)(); });
+  }
+  bool Take(const std::string& host, MadeTemp* made) {
+    if (!ahead_ || ahead_->host != host) return false;
+    *made = ahead_->made.get();
+    ahead_.reset();
+    return true;
+  }
+  void Drop() {
+    if (!ahead_) return;
+    MadeTemp made = ahead_->made.get();
+    Unmake(made);
+    ahead_.reset();
+  }
+
+ private:
+  struct Ahead {
+    std::string host;
+    std::future<MadeTemp> made;
+  };
+  std::optional<Ahead> ahead_;
+};
+
+TempAhead& MadeAhead() {
+  static TempAhead ahead;
+  return ahead;
+}
+
+std::optional<std::string> CreatableHost(std::string_view dos_path) {
+  auto host = HostPath(dos_path);
+  if (!host || host->empty() || host->back() == '/') return std::nullopt;
+  return host;
+}
+}  // namespace
+
+void PrepareCreate(std::string_view dos_path) {
+  if (auto host = CreatableHost(dos_path)) MadeAhead().Start(*host);
+}
+
+void DropPreparedFile() { MadeAhead().Drop(); }
+
+std::unique_ptr<OutFile> OutFile::Create(std::string_view dos_path, int* err) {
+  auto host = CreatableHost(dos_path);
+  if (!host) {
+    if (err) *err = ENOENT;
+    return nullptr;
+  }
+  MadeTemp made;
+  if (!MadeAhead().Take(*host, &made)) made = MakeTemp(*host, DefaultMode());
+  if (err) *err = made.err;
+  if (made.err) return nullptr;
   CleanUpOnSignals();
-  auto out = std::unique_ptr<OutFile>(new OutFile(fd, *host, std::string(tmpl.data())));
-  out->temp_slot_ = RegisterTemp(out->temp_path_);
+  auto out = std::unique_ptr<OutFile>(new OutFile(made.fd, *host, made.path));
+  out->temp_slot_ = made.slot;
   return out;
 }
 

@@ -113,6 +113,12 @@ class OutFile {
   std::unique_ptr<char[]> spare_;  // filled while the writer has buffer_'s old bytes
 };
 
+// Starts making, on a background thread, the temporary file that OutFile::Create(dos_path) will soon
+// want (making a file can wait on the disk). One made ahead and not asked for is removed by the
+// next PrepareCreate, by DropPreparedFile, or at exit.
+void PrepareCreate(std::string_view dos_path);
+void DropPreparedFile();
+
 // Removes the temporary files of every OutFile not yet committed. Safe to call from a signal
 // handler: a run ended by SIGINT, SIGTERM or SIGHUP leaves no temporary file behind.
 void RemoveTemporaryFilesNow();

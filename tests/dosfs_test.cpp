@@ -1,5 +1,5 @@
-// The file-existence tests (the listing-backed one answers as the stat-backed one) and files written
-// by the writer thread.
+// The file-existence tests (the listing-backed one answers as the stat-backed one), listings read
+// ahead, and files written by the writer thread or made ahead.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/dosfs.h"
 #include "tests/support/e2e.h"
@@ -120,4 +121,51 @@ TEST(OutFileInBackground, KeepsEveryByteInOrder) {
   EXPECT_EQ(ReadWhole(target), "old");
   ASSERT_TRUE(out->Commit());
   EXPECT_EQ(ReadWhole(target), want);
+}
+
+namespace {
+// The hidden temporary files in a folder.
+std::vector<std::string> Temporaries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().front() == '.') names.push_back(e.path().filename().string());
+  return names;
+}
+}  // namespace
+
+// A file made ahead is the one Create then writes: the old file's mode carries over and it replaces
+// the old file at Commit. One never asked for is removed.
+TEST(PrepareCreate, MadeAheadFileIsTheOneWrittenOrIsRemoved) {
+  e2e::TempDir dir;
+  const std::string folder = dir.path().string() + "/";
+  std::ofstream(dir / "FILES.BBS") << "old";
+  fs::permissions(dir / "FILES.BBS", fs::perms::owner_read | fs::perms::owner_write);
+
+  dosfs::PrepareCreate(folder + "FILES.BBS");
+  auto out = dosfs::OutFile::Create(folder + "FILES.BBS");
+  ASSERT_TRUE(out);
+  EXPECT_EQ(Temporaries(dir.path()).size(), 1u);
+  out->Write("new");
+  ASSERT_TRUE(out->Commit());
+  EXPECT_EQ(ReadWhole(dir / "FILES.BBS"), "new");
+  EXPECT_EQ(fs::status(dir / "FILES.BBS").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(Temporaries(dir.path()).empty());
+
+  // Made ahead for one name, then another asked for: both end with nothing left behind.
+  dosfs::PrepareCreate(folder + "A.BBS");
+  auto b = dosfs::OutFile::Create(folder + "B.BBS");
+  ASSERT_TRUE(b);
+  ASSERT_TRUE(b->Commit());
+  dosfs::PrepareCreate(folder + "C.BBS");  // drops the one made for A.BBS
+  dosfs::DropPreparedFile();
+  EXPECT_TRUE(Temporaries(dir.path()).empty());
+  EXPECT_FALSE(fs::exists(dir / "A.BBS"));
+
+  // A folder where the file should be fails as it does without a file made ahead.
+  fs::create_directory(dir / "SUB.BBS");
+  dosfs::PrepareCreate(folder + "SUB.BBS");
+  int err = 0;
+  EXPECT_FALSE(dosfs::OutFile::Create(folder + "SUB.BBS", &err));
+  EXPECT_EQ(err, EISDIR);
 }
