@@ -211,7 +211,11 @@ void RemoveTemporaryFilesNow() {
     if (g_temp_used[i].load() == 1) unlink(g_temp_paths[i]);
 }
 
-std::optional<std::string> HostPath(std::string_view dos) {
+namespace {
+// The host path of a DOS path; find(folder, part, &name) gives the name on disk of a missing part
+// matched without regard to case.
+template <typename FindName>
+std::optional<std::string> ResolveHostPath(std::string_view dos, FindName find) {
   std::string root;
   std::string rest;
   if (dos.size() >= 2 && dos[1] == ':' && std::isalpha(static_cast<unsigned char>(dos[0]))) {
@@ -242,9 +246,9 @@ std::optional<std::string> HostPath(std::string_view dos) {
     if (!missing && part != "." && part != "..") {
       std::string exact = Join(current, part);
       if (!Exists(exact)) {
-        FolderNames::Name found;
-        if (Cache().Get(current).names.Find(part, &found)) {
-          current = Join(current, std::string(found.name));
+        std::string name;
+        if (find(current, part, &name)) {
+          current = Join(current, name);
           continue;
         }
         missing = true;
@@ -257,6 +261,25 @@ std::optional<std::string> HostPath(std::string_view dos) {
   if (!rest.empty() && rest.back() == '/') current += '/';
   return current;
 }
+
+// Through the cache of listings, for the program's own thread.
+bool FindCached(const std::string& folder, std::string_view part, std::string* name) {
+  FolderNames::Name found;
+  if (!Cache().Get(folder).names.Find(part, &found)) return false;
+  *name = std::string(found.name);
+  return true;
+}
+
+// Reading the listing each time, on any thread.
+bool FindUncached(const std::string& folder, std::string_view part, std::string* name) {
+  FolderNames::Name found;
+  if (!ReadListing(folder).names.Find(part, &found)) return false;
+  *name = std::string(found.name);
+  return true;
+}
+}  // namespace
+
+std::optional<std::string> HostPath(std::string_view dos) { return ResolveHostPath(dos, FindCached); }
 
 namespace {
 
@@ -522,36 +545,57 @@ void Unmake(MadeTemp& made) {
   made.fd = -1;
 }
 
-// The one temporary file made ahead, on the read-ahead thread, for a Create soon to come.
+std::optional<std::string> CreatableHost(std::optional<std::string> host) {
+  if (!host || host->empty() || host->back() == '/') return std::nullopt;
+  return host;
+}
+
+// The one temporary file made ahead, on the read-ahead thread, for a Create soon to come. The thread
+// finds the host path too, with listings of its own.
 class TempAhead {
  public:
   ~TempAhead() { Drop(); }
-  void Start(const std::string& host) {
-    if (ahead_ && ahead_->host == host) return;
+  void Start(std::string_view dos_path) {
+    if (ahead_ && ahead_->dos_path == dos_path) return;
     Drop();
     CleanUpOnSignals();
-    auto task = std::make_shared<std::packaged_task<MadeTemp()>>(
-        [host, mode = DefaultMode()] { return MakeTemp(host, mode); });
-    ahead_ = Ahead{host, task->get_future()};
+    auto task = std::make_shared<std::packaged_task<Made()>>(
+        [dos = std::string(dos_path), mode = DefaultMode()] {
+          Made made;
+          made.host = CreatableHost(ResolveHostPath(dos, FindUncached));
+          if (made.host)
+            made.temp = MakeTemp(*made.host, mode);
+          else
+            made.temp.err = ENOENT;
+          return made;
+        });
+    ahead_ = Ahead{std::string(dos_path), task->get_future()};
     AheadThread().Post([task] { (*task)(); });
   }
-  bool Take(const std::string& host, MadeTemp* made) {
-    if (!ahead_ || ahead_->host != host) return false;
-    *made = ahead_->made.get();
+  // The file made for dos_path and its host path, if one was.
+  bool Take(std::string_view dos_path, std::optional<std::string>* host, MadeTemp* temp) {
+    if (!ahead_ || ahead_->dos_path != dos_path) return false;
+    Made made = ahead_->made.get();
     ahead_.reset();
+    *host = std::move(made.host);
+    *temp = std::move(made.temp);
     return true;
   }
   void Drop() {
     if (!ahead_) return;
-    MadeTemp made = ahead_->made.get();
-    Unmake(made);
+    Made made = ahead_->made.get();
+    Unmake(made.temp);
     ahead_.reset();
   }
 
  private:
+  struct Made {
+    std::optional<std::string> host;
+    MadeTemp temp;
+  };
   struct Ahead {
-    std::string host;
-    std::future<MadeTemp> made;
+    std::string dos_path;
+    std::future<Made> made;
   };
   std::optional<Ahead> ahead_;
 };
@@ -560,28 +604,23 @@ TempAhead& MadeAhead() {
   static TempAhead ahead;
   return ahead;
 }
-
-std::optional<std::string> CreatableHost(std::string_view dos_path) {
-  auto host = HostPath(dos_path);
-  if (!host || host->empty() || host->back() == '/') return std::nullopt;
-  return host;
-}
 }  // namespace
 
-void PrepareCreate(std::string_view dos_path) {
-  if (auto host = CreatableHost(dos_path)) MadeAhead().Start(*host);
-}
+void PrepareCreate(std::string_view dos_path) { MadeAhead().Start(dos_path); }
 
 void DropPreparedFile() { MadeAhead().Drop(); }
 
 std::unique_ptr<OutFile> OutFile::Create(std::string_view dos_path, int* err) {
-  auto host = CreatableHost(dos_path);
+  std::optional<std::string> host;
+  MadeTemp made;
+  if (!MadeAhead().Take(dos_path, &host, &made)) {
+    host = CreatableHost(HostPath(dos_path));
+    if (host) made = MakeTemp(*host, DefaultMode());
+  }
   if (!host) {
     if (err) *err = ENOENT;
     return nullptr;
   }
-  MadeTemp made;
-  if (!MadeAhead().Take(*host, &made)) made = MakeTemp(*host, DefaultMode());
   if (err) *err = made.err;
   if (made.err) return nullptr;
   CleanUpOnSignals();
