@@ -48,6 +48,8 @@ class TextFile {
   void WriteInBackground() { out_->WriteInBackground(); }
   bool ok() const { return out_->ok(); }
   bool Commit() { return out_->Commit(); }
+  // Commit() on a background thread; the text file is not to be used after it.
+  dosfs::PendingCommit CommitLater() { return dosfs::OutFile::CommitLater(std::move(out_)); }
   void Discard() { out_->Discard(); }
 
  private:

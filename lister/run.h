@@ -58,6 +58,11 @@ struct Run {
   std::unique_ptr<TextFile> Report;
   std::unique_ptr<TextFile> OutFileBBS;
   std::string OutFileBBSName;
+  // The last FILES.BBS, being committed while the next directory is listed; the log lines written
+  // meanwhile are held so that its error line, if any, comes first.
+  dosfs::PendingCommit PendingFilesBBS;
+  std::string PendingFilesBBSName;
+  std::string HeldLog;
   std::unique_ptr<dosfs::InFile> DirsDat;
   std::unique_ptr<platform::SerialPort> Port;
   int PortNumber = -1;
@@ -68,6 +73,8 @@ struct Run {
   void Debug(const char* format, ...) __attribute__((format(printf, 2, 3)));
   [[noreturn]] void bye(int reason, const char* format, ...) __attribute__((format(printf, 3, 4)));
   void CloseAllFiles();
+  // Waits for the FILES.BBS being committed, logs its error, then the lines held.
+  void SettleFilesBBS();
 };
 
 // vtx_oldb

@@ -20,7 +20,21 @@ void WriteMemoryLine(Run& run, const char* when) {
 }  // namespace
 
 void Run::LogText(std::string_view text) {
-  if (INI.OkLogEntry && LogFile) LogFile->PutLine(text, kLogLineLimit);
+  if (!INI.OkLogEntry || !LogFile) return;
+  if (PendingFilesBBS) {
+    HeldLog.append(text.substr(0, kLogLineLimit)).append("\n");
+    return;
+  }
+  LogFile->PutLine(text, kLogLineLimit);
+}
+
+void Run::SettleFilesBBS() {
+  if (!PendingFilesBBS) return;
+  bool written = PendingFilesBBS.Wait();
+  PendingFilesBBS = dosfs::PendingCommit();
+  if (!written) Log("ERR: Error writing %s!", PendingFilesBBSName.c_str());
+  if (LogFile) LogFile->Put(HeldLog);
+  HeldLog.clear();
 }
 
 void Run::Log(const char* format, ...) {
@@ -44,6 +58,7 @@ void Run::Debug(const char* format, ...) {
 }
 
 void Run::CloseAllFiles() {
+  SettleFilesBBS();  // a finished list is kept
   if (OutFileBBS) OutFileBBS->Discard();
   OutFileBBS.reset();
   dosfs::DropPreparedFile();  // one made ahead for a directory not reached

@@ -191,6 +191,8 @@ void DirectoryPass(Run& run) {
 
     // D4
     if (!Selected(run, included, dir)) continue;
+    // The last list is in place before anything is looked up in its folder.
+    if (run.PendingFilesBBS && run.PendingFilesBBS.InFolder(dir.path)) run.SettleFilesBBS();
     std::string dir_path = run.syscfg.datadir + dir.filename + ".DIR";
     if (!FileExist(run, dir_path)) {
       run.Log("!!!%s does not exist, skipping to next directory.", dir_path.c_str());
@@ -331,6 +333,7 @@ void DirectoryPass(Run& run) {
   }
 
   // After the last directory.
+  run.SettleFilesBBS();
   run.Report->Flush();
   if (run.OnLine) {
     const bool a = run.Ansi;

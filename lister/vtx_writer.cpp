@@ -58,8 +58,10 @@ void CreateFilesBBS(Run& run, const DirectoryRec& dir) {
 }
 
 void CloseFilesBBS(Run& run) {
+  run.SettleFilesBBS();
   if (!run.OutFileBBS) return;
-  if (!run.OutFileBBS->Commit()) run.Log("ERR: Error writing %s!", run.OutFileBBSName.c_str());
+  run.PendingFilesBBS = run.OutFileBBS->CommitLater();
+  run.PendingFilesBBSName = run.OutFileBBSName;
   run.OutFileBBS.reset();
 }
 

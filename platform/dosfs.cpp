@@ -58,6 +58,12 @@ platform::Background& AheadThread() {
   return thread;
 }
 
+// Commits files the program is done with.
+platform::Background& CommitThread() {
+  static platform::Background thread;
+  return thread;
+}
+
 class ListingCache {
  public:
   const Listing& Get(const std::string& folder) {
@@ -703,6 +709,44 @@ bool OutFile::Flush() {
 }
 
 bool OutFile::Commit() {
+  bool ok = CommitFile();
+  Cache().Forget(FolderOf(final_path_));
+  return ok;
+}
+
+PendingCommit OutFile::CommitLater(std::unique_ptr<OutFile> file) {
+  PendingCommit pending;
+  pending.folder_ = FolderOf(file->final_path_);
+  auto task = std::make_shared<std::packaged_task<bool()>>(
+      [f = std::shared_ptr<OutFile>(std::move(file))] { return f->CommitFile(); });
+  pending.done_ = task->get_future();
+  CommitThread().Post([task] { (*task)(); });
+  return pending;
+}
+
+PendingCommit& PendingCommit::operator=(PendingCommit&& other) {
+  if (done_.valid()) done_.wait();
+  done_ = std::move(other.done_);
+  folder_ = std::move(other.folder_);
+  return *this;
+}
+
+PendingCommit::~PendingCommit() {
+  if (done_.valid()) done_.wait();
+}
+
+bool PendingCommit::Wait() {
+  bool ok = done_.get();
+  Cache().Forget(folder_);
+  return ok;
+}
+
+bool PendingCommit::InFolder(std::string_view dos_folder) const {
+  auto host = HostPath(dos_folder);
+  return host && ListingKey(host->empty() ? std::string(".") : *host) == ListingKey(folder_.empty() ? "." : folder_);
+}
+
+bool OutFile::CommitFile() {
   if (fd_ < 0) return false;
   Flush();
   behind_.reset();
@@ -718,7 +762,6 @@ bool OutFile::Commit() {
   if (error_) unlink(temp_path_.c_str());
   ReleaseTemp(temp_slot_);
   temp_slot_ = -1;
-  Cache().Forget(FolderOf(final_path_));
   temp_path_.clear();
   return error_ == 0;
 }

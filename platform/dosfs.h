@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,25 @@ class InFile {
   int fd_;
 };
 
+// A file's commit going on on a background thread (OutFile::CommitLater). Wait() answers what
+// Commit() would have; the commit is waited for at destruction in any case.
+class PendingCommit {
+ public:
+  PendingCommit() = default;
+  PendingCommit(PendingCommit&&) = default;
+  PendingCommit& operator=(PendingCommit&& other);
+  ~PendingCommit();
+  explicit operator bool() const { return done_.valid(); }
+  bool Wait();
+  // The file is in the folder of this DOS path.
+  bool InFolder(std::string_view dos_folder) const;
+
+ private:
+  friend class OutFile;
+  std::future<bool> done_;
+  std::string folder_;  // host folder, as listings are kept
+};
+
 // A file being written. Create() writes to a temporary file in the same folder that replaces the named
 // file only at Commit(); Append() writes in place. Writes are buffered; the first error is kept.
 class OutFile {
@@ -92,6 +112,9 @@ class OutFile {
   // Flushes and closes; a created file then replaces the old one. False when any write failed
   // (the old file is then left as it was).
   bool Commit();
+  // The same on a background thread, while the program goes on: for a file done with whose
+  // replacing takes a while (the file system writes it out, frees the old one).
+  static PendingCommit CommitLater(std::unique_ptr<OutFile> file);
   // Closes without replacing anything (a created file's temporary copy is removed).
   void Discard();
 
@@ -101,6 +124,7 @@ class OutFile {
   void WriteOut(const char* p, size_t n);       // to the file, unbuffered
   void Spill();                                 // the buffer to the file, or handed to the writer
   void Settle();                                // waits for the writer; takes its error
+  bool CommitFile();                            // Commit without the listing cache: any thread
   static constexpr size_t kBufferBytes = 1 << 18;
   int fd_;
   std::string final_path_;

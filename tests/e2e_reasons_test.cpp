@@ -324,6 +324,32 @@ std::vector<ReasonCase> Cases() {
                    "ERR: Error writing FILES\\BIG\\BIG.BBS!\n" +
                    "\n 300 files processed -- 300k bytes\nTotal time to run: 0 min., 0 sec.\n" +
                    "!!! Shutting down: Reason #34 - Error writing VANTRIX.LST!\n" + kError});
+  // The first directory's list fails to be written while the second is listed: its error line still
+  // comes before the second directory's lines, and the old list stays.
+  c.push_back({"ListWriteErrorBeforeTheNextDirectory",
+               {"/F"},
+               [](minibbs::Bbs& b) {
+                 std::vector<bbswriter::UploadsRec> files;
+                 for (int i = 0; i < 300; ++i)
+                   files.push_back(File("F" + std::to_string(1000 + i) + ".ZIP", "A file", 1024));
+                 b.dirs = {Dir("Big", "BIG", "FILES\\BIG\\", files),
+                           Dir("Small", "SMALL", "FILES\\SMALL\\", {File("ONE.ZIP", "One", 2048)})};
+                 b.inc.reset();
+                 b.files["FILES/BIG/BIG.BBS"] = "Old list\r\n";  // FILES\SMALL\ is missing: no list there
+               },
+               [](const fs::path&, const fs::path& scratch, e2e::RunOptions& o) { o.binary = Limited(scratch); },
+               34,
+               kOpened + "/F toggle (Creating FILES.BBS type files.)\n   Using DATA file for files' names.\n" +
+                   kOpening + "   Number of directories is: 2\n" +
+                   "\xF9\xF9\xF9"
+                   "Processing: BIG\n" +
+                   ">>> Creating FILES\\BIG\\BIG.BBS (FILES.BBS)\n" + "    Number of files: 300\n" +
+                   "ERR: Error writing FILES\\BIG\\BIG.BBS!\n" +
+                   "\xF9\xF9\xF9"
+                   "Processing: SMALL\n" +
+                   ">>> Creating FILES\\SMALL\\SMALL.BBS (FILES.BBS)\n" + "    Number of files: 1\n" +
+                   "\n 301 files processed -- 302k bytes\nTotal time to run: 0 min., 0 sec.\n" +
+                   "!!! Shutting down: Reason #34 - Error writing VANTRIX.LST!\n" + kError});
   // Direct exits: the interpreter cannot be started (2), the log cannot be reopened after the editor (1).
   c.push_back({"EditorNotStarted",
                {"/C"},
