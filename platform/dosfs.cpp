@@ -278,8 +278,9 @@ bool FindCached(const std::string& folder, std::string_view part, std::string* n
 
 // Reading the listing each time, on any thread.
 bool FindUncached(const std::string& folder, std::string_view part, std::string* name) {
+  const Listing listing = ReadListing(folder);  // the name found points into it
   FolderNames::Name found;
-  if (!ReadListing(folder).names.Find(part, &found)) return false;
+  if (!listing.names.Find(part, &found)) return false;
   *name = std::string(found.name);
   return true;
 }

@@ -162,6 +162,16 @@ TEST(PrepareCreate, MadeAheadFileIsTheOneWrittenOrIsRemoved) {
   EXPECT_TRUE(Temporaries(dir.path()).empty());
   EXPECT_FALSE(fs::exists(dir / "A.BBS"));
 
+  // The name on disk in another case is the one replaced.
+  std::ofstream(dir / "lower.bbs") << "old";
+  dosfs::PrepareCreate(folder + "LOWER.BBS");
+  auto lower = dosfs::OutFile::Create(folder + "LOWER.BBS");
+  ASSERT_TRUE(lower);
+  lower->Write("new");
+  ASSERT_TRUE(lower->Commit());
+  EXPECT_EQ(ReadWhole(dir / "lower.bbs"), "new");
+  EXPECT_FALSE(fs::exists(dir / "LOWER.BBS"));
+
   // A folder where the file should be fails as it does without a file made ahead.
   fs::create_directory(dir / "SUB.BBS");
   dosfs::PrepareCreate(folder + "SUB.BBS");
