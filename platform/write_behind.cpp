@@ -1,10 +1,10 @@
-// The writer thread of a WriteBehind: one hand-over at a time, in order.
+// Write-behind: each hand-over one job of the file's own background thread.
 #include "platform/write_behind.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 namespace platform {
 
@@ -19,62 +19,19 @@ int WriteAll(int fd, const char* p, size_t n) {
   return 0;
 }
 
-WriteBehind::WriteBehind(int fd) : fd_(fd) {
-  // The thread takes no signal: they stay with the program's own thread, whose handlers and
-  // interrupted calls expect them.
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
-  thread_ = std::thread([this] { Loop(); });
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-}
-
-WriteBehind::~WriteBehind() {
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    WaitIdle(lock);
-    stop_ = true;
-  }
-  changed_.notify_all();
-  thread_.join();
-}
-
-void WriteBehind::WaitIdle(std::unique_lock<std::mutex>& lock) {
-  changed_.wait(lock, [this] { return data_ == nullptr; });
-}
-
 void WriteBehind::Write(const char* p, size_t n) {
-  if (n == 0) return;
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    WaitIdle(lock);
-    data_ = p;
-    size_ = n;
-  }
-  changed_.notify_all();
+  if (Wait() != 0 || n == 0) return;
+  auto job = std::make_shared<std::packaged_task<int()>>([fd = fd_, p, n] { return WriteAll(fd, p, n); });
+  last_ = job->get_future();
+  thread_.Post([job] { (*job)(); });
 }
 
 int WriteBehind::Wait() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  WaitIdle(lock);
-  return error_;
-}
-
-void WriteBehind::Loop() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return data_ != nullptr || stop_; });
-    if (data_ == nullptr) return;  // stopped with nothing left
-    const char* p = data_;
-    size_t n = size_;
-    bool failed = error_ != 0;
-    lock.unlock();
-    int err = failed ? 0 : WriteAll(fd_, p, n);
-    lock.lock();
-    if (err) error_ = err;
-    data_ = nullptr;
-    changed_.notify_all();
+  if (last_.valid()) {
+    int err = last_.get();
+    if (err && !error_) error_ = err;
   }
+  return error_;
 }
 
 }  // namespace platform
