@@ -1,4 +1,5 @@
 // The directory pass: DIRS.DAT in table order, the selections, each .DIR record, totals and screen.
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <unordered_set>
@@ -131,6 +132,25 @@ void ReadAhead(const Run& run, const std::unordered_set<std::string>& included, 
   }
 }
 
+// With /Z the sizes of up to kSizeWindow records at a time are found by two threads: the names are
+// read ahead of the file loop.
+constexpr uint64_t kSizeWindow = 4096;
+
+std::unique_ptr<dosfs::FolderSizes> StartSizes(const dosfs::InFile& dir_file, const std::string& folder,
+                                               uint64_t first, uint64_t end) {
+  std::vector<std::string> names;
+  RecordReader records(dir_file, kUploadsRecSize);
+  UploadsRec rec;
+  const uint8_t* raw;
+  for (uint64_t r = first; r < end && records.Read(r, &raw); ++r) {
+    DecodeUploadsRec(raw, &rec, false);
+    std::string& name = names.emplace_back();
+    for (char c : rec.filename)
+      if (c != ' ') name += c;
+  }
+  return std::make_unique<dosfs::FolderSizes>(folder, std::move(names));
+}
+
 void ShowQuietLine() { print(3, 25, "\x03l%s is now in QUIET {fast} mode.", kVersion); }
 
 }  // namespace
@@ -249,6 +269,8 @@ void DirectoryPass(Run& run) {
     UploadsRec rec;
     std::string file_path;
     PendingFields pending;
+    std::unique_ptr<dosfs::FolderSizes> sizes;  // with /Z: the sizes of records sizes_first up to sizes_end
+    uint64_t sizes_first = 0, sizes_end = 0;
     for (uint64_t r = 1; r <= NumberFiles && !run.Abort; ++r) {
       // `rec` still holds the record the pending fields are of.
       if ((pending.record || pending.totals) && con.FrameDue()) DrawPending(run, pending, rec);
@@ -287,7 +309,13 @@ void DirectoryPass(Run& run) {
       if (ini.GetRealSize && !CDR) {
         // The existence test and the size from one stat: a folder exists but has no size.
         int err = 0;
-        std::optional<uint64_t> bytes = dosfs::FileSize(file_path, &err);
+        if (r >= sizes_end) {
+          sizes_first = r;
+          sizes_end = r + kSizeWindow;
+          sizes = StartSizes(*dir_file, dir.path, r, std::min<uint64_t>(sizes_end, uint64_t{NumberFiles} + 1));
+        }
+        std::optional<uint64_t> bytes =
+            sizes->Size(r - sizes_first, std::string_view(file_path).substr(dir.path.size()), &err);
         if (bytes)
           Size = static_cast<uint32_t>(*bytes / 1024);
         else if (ExistenceResult(run, file_path, err == EISDIR ? 0 : err))

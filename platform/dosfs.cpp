@@ -58,6 +58,12 @@ platform::Background& AheadThread() {
   return thread;
 }
 
+// Finds the sizes of files ahead of the pass.
+platform::Background& SizeThread() {
+  static platform::Background thread;
+  return thread;
+}
+
 // Commits files the program is done with.
 platform::Background& CommitThread() {
   static platform::Background thread;
@@ -418,6 +424,76 @@ std::optional<uint64_t> FileSize(std::string_view dos_path, int* err) {
     return std::nullopt;
   }
   return static_cast<uint64_t>(st.st_size);
+}
+
+// One name's answer: taken by the caller, or by the search and then found.
+struct FolderSizes::Answer {
+  enum State : int { kOpen, kCaller, kSearching, kFound };
+  std::atomic<int> state{kOpen};
+  bool known = false;  // false: the exact name was not there, the caller looks further
+  int err = 0;
+  uint64_t bytes = 0;
+};
+
+FolderSizes::FolderSizes(std::string_view dos_folder, std::vector<std::string> names)
+    : folder_(dos_folder), names_(std::move(names)), answers_(new Answer[names_.size()]) {
+  // Only the names FileSize looks up as a plain name of this folder are searched for.
+  std::string_view folder, name;
+  if (names_.empty() || !SplitPlain(folder_ + names_.front(), &folder, &name) || folder != folder_) return;
+  auto host = HostPath(folder_);
+  if (!host) return;
+  int fd = open(host->empty() ? "." : host->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  auto job = std::make_shared<std::packaged_task<void()>>([this, fd] {
+    Search(fd);
+    close(fd);
+  });
+  search_ = job->get_future();
+  SizeThread().Post([job] { (*job)(); });
+}
+
+FolderSizes::~FolderSizes() {
+  stop_ = true;
+  if (search_.valid()) search_.wait();
+}
+
+void FolderSizes::Search(int folder_fd) {
+  for (size_t i = names_.size(); i-- > 0 && !stop_;) {
+    Answer& a = answers_[i];
+    int open_state = Answer::kOpen;
+    if (!a.state.compare_exchange_strong(open_state, Answer::kSearching)) return;  // the caller is here
+    std::string_view folder, name;
+    struct stat st;
+    if (SplitPlain(folder_ + names_[i], &folder, &name) && folder == folder_) {
+      if (fstatat(folder_fd, names_[i].c_str(), &st, 0) == 0) {
+        a.known = true;
+        if (S_ISDIR(st.st_mode))
+          a.err = EISDIR;
+        else
+          a.bytes = static_cast<uint64_t>(st.st_size);
+      } else if (errno != ENOENT) {  // a missing name may still be there in another case
+        a.known = true;
+        a.err = errno == ENOTDIR ? ENOENT : errno;
+      }
+    }
+    a.state.store(Answer::kFound);
+    a.state.notify_one();
+  }
+}
+
+std::optional<uint64_t> FolderSizes::Size(size_t i, std::string_view name, int* err) {
+  std::string path = folder_ + std::string(name);
+  if (i >= names_.size() || names_[i] != name) return FileSize(path, err);
+  Answer& a = answers_[i];
+  int open_state = Answer::kOpen;
+  if (a.state.compare_exchange_strong(open_state, Answer::kCaller)) return FileSize(path, err);
+  for (int s = a.state.load(); s != Answer::kFound; s = a.state.load()) a.state.wait(s);
+  if (!a.known) return FileSize(path, err);
+  if (a.err) {
+    if (err) *err = a.err;
+    return std::nullopt;
+  }
+  return a.bytes;
 }
 
 bool Remove(std::string_view dos_path) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dosfs.h"
@@ -178,4 +180,36 @@ TEST(PrepareCreate, MadeAheadFileIsTheOneWrittenOrIsRemoved) {
   int err = 0;
   EXPECT_FALSE(dosfs::OutFile::Create(folder + "SUB.BBS", &err));
   EXPECT_EQ(err, EISDIR);
+}
+
+// Sizes found by two threads answer as FileSize does for every kind of name: present, in another
+// case, missing, a folder, a dangling link, and a name other than the one given ahead.
+TEST(FolderSizes, AnswerAsFileSize) {
+  e2e::TempDir dir;
+  const fs::path files = dir / "FILES";
+  fs::create_directories(files / "SUB");
+  std::ofstream(files / "GAME.ZIP") << "12345";
+  std::ofstream(files / "lower.txt") << "abc";
+  fs::create_symlink("NOWHERE", files / "DANGLE.ZIP");
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back(i % 2 ? "F" + std::to_string(i) + ".ZIP" : "GAME.ZIP");
+  for (int i = 0; i < 300; i += 2) std::ofstream(files / ("F" + std::to_string(i + 1) + ".ZIP")) << std::string(i, 'x');
+  names.insert(names.end(), {"LOWER.TXT", "MISSING.ZIP", "SUB", "DANGLE.ZIP", "GAME.ZIP"});
+  const std::string folder = files.string() + "/";
+  dosfs::ForgetListings();
+  // Asked at once (both threads answer), then after the search has had time to answer all.
+  for (int pause_ms : {0, 100}) {
+    dosfs::FolderSizes sizes(folder, names);
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::string asked = i + 1 == names.size() ? "LOWER.TXT" : names[i];  // the last one changed
+      int want_err = 0, got_err = 0;
+      const std::optional<uint64_t> want = dosfs::FileSize(folder + asked, &want_err);
+      const std::optional<uint64_t> got = sizes.Size(i, asked, &got_err);
+      EXPECT_EQ(got, want) << asked << " after " << pause_ms << " ms";
+      if (!want) {
+        EXPECT_EQ(got_err, want_err) << asked;
+      }
+    }
+  }
 }
