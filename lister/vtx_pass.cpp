@@ -117,16 +117,18 @@ bool IsCdrom(const Run& run, const DirectoryRec& dir) {
 }
 
 // What the next directory listed will want first is made ready while this one is listed: with /X
-// its folder's listing, with /F the file its FILES.BBS is written to.
+// (and with /Z, whose names not found as they stand are looked up in it) its folder's listing,
+// with /F the file its FILES.BBS is written to.
 void ReadAhead(const Run& run, const std::unordered_set<std::string>& included, RecordReader& dirs, uint32_t from,
                uint32_t count) {
-  if (!run.INI.Xistance && !run.INI.FileBBS) return;
+  const bool listing = run.INI.Xistance || run.INI.GetRealSize;
+  if (!listing && !run.INI.FileBBS) return;
   const uint8_t* raw;
   for (uint32_t d = from; d < count && dirs.Read(d, &raw); ++d) {
     const DirectoryRec next = DecodeDirectoryRec(raw);
     if (!Selected(run, included, next)) continue;
     if (IsCdrom(run, next)) return;
-    if (run.INI.Xistance) dosfs::PrefetchListing(next.path);
+    if (listing) dosfs::PrefetchListing(next.path);
     if (run.INI.FileBBS) dosfs::PrepareCreate(FilesBBSName(run, next));
     return;
   }
