@@ -64,6 +64,7 @@ class LineMaker {
  public:
   LineMaker(TextFile& f, size_t room) : file_(f), start_(f.Room(room + kSlack)), p_(start_) {}
   void Put(std::string_view s) {
+    if (s.empty()) return;  // an empty view may have no data to copy from
     std::memcpy(p_, s.data(), s.size());
     p_ += s.size();
   }
