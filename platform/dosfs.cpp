@@ -482,13 +482,13 @@ void FolderSizes::Search(int folder_fd) {
 }
 
 std::optional<uint64_t> FolderSizes::Size(size_t i, std::string_view name, int* err) {
-  std::string path = folder_ + std::string(name);
-  if (i >= names_.size() || names_[i] != name) return FileSize(path, err);
+  auto ask = [&] { return FileSize(folder_ + std::string(name), err); };
+  if (i >= names_.size() || names_[i] != name) return ask();
   Answer& a = answers_[i];
   int open_state = Answer::kOpen;
-  if (a.state.compare_exchange_strong(open_state, Answer::kCaller)) return FileSize(path, err);
+  if (a.state.compare_exchange_strong(open_state, Answer::kCaller)) return ask();
   for (int s = a.state.load(); s != Answer::kFound; s = a.state.load()) a.state.wait(s);
-  if (!a.known) return FileSize(path, err);
+  if (!a.known) return ask();
   if (a.err) {
     if (err) *err = a.err;
     return std::nullopt;
@@ -696,7 +696,8 @@ void DropPreparedFile() { MadeAhead().Drop(); }
 std::unique_ptr<OutFile> OutFile::Create(std::string_view dos_path, int* err) {
   std::optional<std::string> host;
   MadeTemp made;
-  if (!MadeAhead().Take(dos_path, &host, &made)) {
+  // One made ahead that failed is tried again now.
+  if (!MadeAhead().Take(dos_path, &host, &made) || made.err) {
     host = CreatableHost(HostPath(dos_path));
     if (host) made = MakeTemp(*host, DefaultMode());
   }

@@ -174,6 +174,15 @@ TEST(PrepareCreate, MadeAheadFileIsTheOneWrittenOrIsRemoved) {
   EXPECT_EQ(ReadWhole(dir / "lower.bbs"), "new");
   EXPECT_FALSE(fs::exists(dir / "LOWER.BBS"));
 
+  // One that could not be made ahead (its folder came later) is made when asked for.
+  dosfs::PrepareCreate(folder + "LATER/LIST.BBS");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the attempt ahead has failed by now
+  fs::create_directory(dir / "LATER");
+  auto later = dosfs::OutFile::Create(folder + "LATER/LIST.BBS");
+  ASSERT_TRUE(later);
+  ASSERT_TRUE(later->Commit());
+  EXPECT_TRUE(fs::exists(dir / "LATER" / "LIST.BBS"));
+
   // A folder where the file should be fails as it does without a file made ahead.
   fs::create_directory(dir / "SUB.BBS");
   dosfs::PrepareCreate(folder + "SUB.BBS");
