@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -18,6 +20,14 @@ class Background {
   Background& operator=(const Background&) = delete;
 
   void Post(std::function<void()> job);
+  // Posts job and gives the future of what it returns.
+  template <typename Job>
+  auto Submit(Job job) -> std::future<decltype(job())> {
+    auto task = std::make_shared<std::packaged_task<decltype(job())()>>(std::move(job));
+    auto result = task->get_future();
+    Post([task] { (*task)(); });
+    return result;
+  }
 
  private:
   void Loop();

@@ -89,9 +89,7 @@ class ListingCache {
     for (const auto& e : entries_)
       if (e.first == folder) return;
     if (ahead_) TakeAhead();
-    auto task = std::make_shared<std::packaged_task<Listing()>>([folder] { return ReadListing(folder); });
-    ahead_ = Ahead{folder, task->get_future()};
-    AheadThread().Post([task] { (*task)(); });
+    ahead_ = Ahead{folder, AheadThread().Submit([folder] { return ReadListing(folder); })};
   }
   // After the folder changed: a listing read before, or being read, is not used.
   void Forget(const std::string& folder) {
@@ -274,21 +272,21 @@ std::optional<std::string> ResolveHostPath(std::string_view dos, FindName find) 
   return current;
 }
 
-// Through the cache of listings, for the program's own thread.
-bool FindCached(const std::string& folder, std::string_view part, std::string* name) {
-  FolderNames::Name found;
-  if (!Cache().Get(folder).names.Find(part, &found)) return false;
-  *name = std::string(found.name);
-  return true;
-}
-
-// Reading the listing each time, on any thread.
-bool FindUncached(const std::string& folder, std::string_view part, std::string* name) {
-  const Listing listing = ReadListing(folder);  // the name found points into it
+bool FindIn(const Listing& listing, std::string_view part, std::string* name) {
   FolderNames::Name found;
   if (!listing.names.Find(part, &found)) return false;
   *name = std::string(found.name);
   return true;
+}
+
+// Through the cache of listings, for the program's own thread.
+bool FindCached(const std::string& folder, std::string_view part, std::string* name) {
+  return FindIn(Cache().Get(folder), part, name);
+}
+
+// Reading the listing each time, on any thread.
+bool FindUncached(const std::string& folder, std::string_view part, std::string* name) {
+  return FindIn(ReadListing(folder), part, name);  // the listing lives until the name is copied
 }
 }  // namespace
 
@@ -393,7 +391,7 @@ int Attributes(std::string_view dos_path) {
 
 void PrefetchListing(std::string_view dos_folder) {
   auto host = HostPath(dos_folder);
-  if (host) Cache().Prefetch(ListingKey(host->empty() ? std::string(".") : *host));
+  if (host) Cache().Prefetch(ListingKey(*host));
 }
 
 int ListedAttributes(std::string_view dos_path) {
@@ -444,12 +442,10 @@ FolderSizes::FolderSizes(std::string_view dos_folder, std::vector<std::string> n
   if (!host) return;
   int fd = open(host->empty() ? "." : host->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  auto job = std::make_shared<std::packaged_task<void()>>([this, fd] {
+  search_ = SizeThread().Submit([this, fd] {
     Search(fd);
     close(fd);
   });
-  search_ = job->get_future();
-  SizeThread().Post([job] { (*job)(); });
 }
 
 FolderSizes::~FolderSizes() {
@@ -642,18 +638,16 @@ class TempAhead {
     if (ahead_ && ahead_->dos_path == dos_path) return;
     Drop();
     CleanUpOnSignals();
-    auto task = std::make_shared<std::packaged_task<Made()>>(
-        [dos = std::string(dos_path), mode = DefaultMode()] {
-          Made made;
-          made.host = CreatableHost(ResolveHostPath(dos, FindUncached));
-          if (made.host)
-            made.temp = MakeTemp(*made.host, mode);
-          else
-            made.temp.err = ENOENT;
-          return made;
-        });
-    ahead_ = Ahead{std::string(dos_path), task->get_future()};
-    AheadThread().Post([task] { (*task)(); });
+    std::future<Made> result = AheadThread().Submit([dos = std::string(dos_path), mode = DefaultMode()] {
+      Made made;
+      made.host = CreatableHost(ResolveHostPath(dos, FindUncached));
+      if (made.host)
+        made.temp = MakeTemp(*made.host, mode);
+      else
+        made.temp.err = ENOENT;
+      return made;
+    });
+    ahead_ = Ahead{std::string(dos_path), std::move(result)};
   }
   // The file made for dos_path and its host path, if one was.
   bool Take(std::string_view dos_path, std::optional<std::string>* host, MadeTemp* temp) {
@@ -795,10 +789,7 @@ bool OutFile::Commit() {
 PendingCommit OutFile::CommitLater(std::unique_ptr<OutFile> file) {
   PendingCommit pending;
   pending.folder_ = FolderOf(file->final_path_);
-  auto task = std::make_shared<std::packaged_task<bool()>>(
-      [f = std::shared_ptr<OutFile>(std::move(file))] { return f->CommitFile(); });
-  pending.done_ = task->get_future();
-  CommitThread().Post([task] { (*task)(); });
+  pending.done_ = CommitThread().Submit([f = std::shared_ptr<OutFile>(std::move(file))] { return f->CommitFile(); });
   return pending;
 }
 
@@ -821,7 +812,7 @@ bool PendingCommit::Wait() {
 
 bool PendingCommit::InFolder(std::string_view dos_folder) const {
   auto host = HostPath(dos_folder);
-  return host && ListingKey(host->empty() ? std::string(".") : *host) == ListingKey(folder_.empty() ? "." : folder_);
+  return host && ListingKey(*host) == ListingKey(folder_);
 }
 
 bool OutFile::CommitFile() {

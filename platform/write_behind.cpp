@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 
 namespace platform {
 
@@ -21,9 +20,7 @@ int WriteAll(int fd, const char* p, size_t n) {
 
 void WriteBehind::Write(const char* p, size_t n) {
   if (Wait() != 0 || n == 0) return;
-  auto job = std::make_shared<std::packaged_task<int()>>([fd = fd_, p, n] { return WriteAll(fd, p, n); });
-  last_ = job->get_future();
-  thread_.Post([job] { (*job)(); });
+  last_ = thread_.Submit([fd = fd_, p, n] { return WriteAll(fd, p, n); });
 }
 
 int WriteBehind::Wait() {
