@@ -246,7 +246,7 @@ TEST(BbsWriterFiles, IncGifAndSizedFiles) {
 
 TEST(BbsWriterTestdata, RealDirsDatHoldsWholeRecords) {
   const fs::path p = fs::path(TESTDATA_DIR) / "wwiv5-board-DIRS.DAT";
-  if (!fs::exists(p)) GTEST_SKIP() << p << " not present";
+  ASSERT_TRUE(fs::exists(p)) << p;
   EXPECT_EQ(fs::file_size(p), 42u * 141);
 }
 

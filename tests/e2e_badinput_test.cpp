@@ -856,7 +856,7 @@ INSTANTIATE_TEST_SUITE_P(ChainFile, BadInput, ::testing::ValuesIn(ChainCases()),
 TEST(RealWwivRun, Wwiv5DirectoryTableAndWwiv4ChainFile) {
   const fs::path dirs = fs::path(TESTDATA_DIR) / "wwiv5-board-DIRS.DAT";
   const fs::path chain = fs::path(TESTDATA_DIR) / "wwiv4-1991-CHAIN.TXT";
-  if (!fs::exists(dirs) || !fs::exists(chain)) GTEST_SKIP() << "no " << TESTDATA_DIR;
+  ASSERT_TRUE(fs::exists(dirs) && fs::exists(chain)) << TESTDATA_DIR;
   e2e::TempDir bbs;
   e2e::MakeBbs(bbs.path(), {"--dirs", "8", "--files", "12"});
   fs::copy_file(dirs, Data(bbs.path(), "DIRS.DAT"), fs::copy_options::overwrite_existing);

@@ -265,10 +265,9 @@ TEST(WwivDates, DatenToDate) {
   }
 }
 
-#ifdef TESTDATA_DIR
 TEST(RealWwivData, DecodesABoardsDirsDat) {
   const std::filesystem::path file = std::filesystem::path(TESTDATA_DIR) / "wwiv5-board-DIRS.DAT";
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no " << file;
+  ASSERT_TRUE(std::filesystem::exists(file)) << file;
   std::ifstream in(file, std::ios::binary);
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   size_t count = data.size() / kDirectoryRecSize;
@@ -293,6 +292,5 @@ TEST(RealWwivData, DecodesABoardsDirsDat) {
     EXPECT_LE(d.filename.size(), 8u);
   }
 }
-#endif
 
 }  // namespace
