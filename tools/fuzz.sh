@@ -10,8 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-30}
-targets=${FUZZ_TARGETS:-"fuzz_config_dat fuzz_dirs_dat fuzz_dir_records fuzz_ext fuzz_gif fuzz_ini fuzz_chain
-  fuzz_inclusion fuzz_color fuzz_switches fuzz_filenames fuzz_bbs"}
+targets=${FUZZ_TARGETS:-$(grep -E '^[a-z_]+$' "$root/fuzz/targets.txt")}
 
 "$root/tools/install-deps.sh" clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
