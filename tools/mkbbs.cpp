@@ -484,14 +484,15 @@ void PrepareOut(const Options& o) {
   fs::create_directories(o.out);
 }
 
-int Run(const Options& o) {
-  PrepareOut(o);
-  const std::string drive = o.drive ? std::string(1, o.drive) + ":\\" : std::string();
-  auto disk = [&o](const std::string& s) { return o.lower_disk ? Lower(s) : s; };
-  const fs::path data = o.out / disk("DATA");
-  const fs::path files = o.out / disk("FILES");
-  Totals t;
+// What the run wrote, for the summary it prints.
+struct Summary {
+  std::size_t dirs_dat_bytes = 0;
+  std::size_t included = 0;
+  std::uint64_t ext_files = 0;
+  std::vector<std::string> notes, cdrom;
+};
 
+bbswriter::ConfigRec DemoConfig(const Options& o, const std::string& drive) {
   bbswriter::ConfigRec cfg;
   cfg.systemname = "Vantrix Demo BBS";
   cfg.systemphone = "555-555-0100";
@@ -508,102 +509,105 @@ int Run(const Options& o) {
   cfg.max_dirs = static_cast<std::uint16_t>(std::max<std::uint32_t>(64, std::min<std::uint32_t>(o.dirs, 65535)));
   cfg.newusersl = 10;
   cfg.newuserdsl = 10;
-  Write(o.out / "CONFIG.DAT", bbswriter::EncodeConfig(cfg), t);
+  return cfg;
+}
 
-  fs::create_directories(data);
-  std::string dirs_dat;
-  dirs_dat.reserve(static_cast<std::size_t>(o.dirs) * bbswriter::kDirectoryRecSize);
-  std::vector<std::string> inc;
-  std::vector<std::string> notes, cdrom;
-  std::uint64_t ext_files = 0;
+// Directory n's DIRS.DAT record: its name, data file, folder and access fields from its own stream.
+bbswriter::DirectoryRec DirectoryRecord(const Options& o, std::uint32_t n, const std::string& drive) {
+  Rng r = Stream(o.seed, 'D', n);
+  const std::string upper = DirFileName(n);
+  bbswriter::DirectoryRec d;
+  d.name = DirectoryName(r, n);
+  d.filename = KindOf(o, n) == Kind::kLowerName ? Lower(upper) : upper;
+  d.path = drive + "FILES\\" + upper + "\\";
+  static const std::uint8_t kDsl[] = {0, 0, 10, 10, 20, 30, 50, 80, 100, 200, 255};
+  static const std::uint8_t kAge[] = {0, 0, 0, 0, 13, 16, 18, 21};
+  static const std::uint16_t kMaxfiles[] = {50, 100, 200, 250, 500, 999, 1000, 2000, 65535};
+  d.dsl = r.Pick(kDsl);
+  d.age = r.Pick(kAge);
+  d.dar = r.Below(4) == 0 ? static_cast<std::uint16_t>((1u << r.Below(16)) | (r.Below(2) ? 1u << r.Below(16) : 0u))
+                          : 0;
+  d.maxfiles = r.Pick(kMaxfiles);
+  if (n == 1) {
+    d.dsl = 10;
+    d.age = 0;
+    d.dar = 0;
+    d.maxfiles = 500;
+  }
+  d.mask = IsCdrom(o, n) ? bbswriter::directory::kMaskCdrom : 0;
+  return d;
+}
 
-  for (std::uint32_t n = 1; n <= o.dirs; ++n) {
-    Rng r = Stream(o.seed, 'D', n);
-    const Kind kind = KindOf(o, n);
-    const std::string upper = DirFileName(n);
-    bbswriter::DirectoryRec d;
-    d.name = DirectoryName(r, n);
-    d.filename = kind == Kind::kLowerName ? Lower(upper) : upper;
-    d.path = drive + "FILES\\" + upper + "\\";
-    static const std::uint8_t kDsl[] = {0, 0, 10, 10, 20, 30, 50, 80, 100, 200, 255};
-    static const std::uint8_t kAge[] = {0, 0, 0, 0, 13, 16, 18, 21};
-    static const std::uint16_t kMaxfiles[] = {50, 100, 200, 250, 500, 999, 1000, 2000, 65535};
-    d.dsl = r.Pick(kDsl);
-    d.age = r.Pick(kAge);
-    d.dar = r.Below(4) == 0 ? static_cast<std::uint16_t>((1u << r.Below(16)) | (r.Below(2) ? 1u << r.Below(16) : 0u))
-                            : 0;
-    d.maxfiles = r.Pick(kMaxfiles);
-    if (n == 1) {
-      d.dsl = 10;
-      d.age = 0;
-      d.dar = 0;
-      d.maxfiles = 500;
-    }
-    d.mask = IsCdrom(o, n) ? bbswriter::directory::kMaskCdrom : 0;
-    if (d.mask) cdrom.push_back(upper);
-    dirs_dat += bbswriter::EncodeDirectory(d);
-    if (!o.include_half || n % 2 == 1) inc.push_back(d.filename);
+// The bytes of directory n's .DIR file as its kind has it (none for kNoDirFile), with a note for
+// the special kinds.
+std::string DirBytes(Kind kind, const std::string& upper, const std::vector<UploadsRec>& recs,
+                     std::vector<std::string>& notes) {
+  std::string bytes;
+  switch (kind) {
+    case Kind::kNoDirFile:
+      notes.push_back(upper + ": no .DIR file");
+      break;
+    case Kind::kShortDirFile:
+      bytes = bbswriter::DirHeader(static_cast<std::uint32_t>(recs.size())).substr(0, 100);
+      notes.push_back(upper + ": .DIR file of 100 bytes");
+      break;
+    case Kind::kZeroCount:
+      bytes = bbswriter::DirFile(recs);
+      bytes.replace(0, bbswriter::kUploadsRecSize, bbswriter::DirHeader(0));
+      notes.push_back(upper + ": header count 0, " + std::to_string(recs.size()) + " records present");
+      break;
+    case Kind::kCountTooLarge:
+      bytes = bbswriter::DirFile(recs);
+      bytes.replace(0, bbswriter::kUploadsRecSize, bbswriter::DirHeader(static_cast<std::uint32_t>(recs.size() + 3)));
+      notes.push_back(upper + ": header count " + std::to_string(recs.size() + 3) + ", " +
+                      std::to_string(recs.size()) + " records present");
+      break;
+    case Kind::kLowerName:
+      bytes = bbswriter::DirFile(recs);
+      notes.push_back(upper + ": data-file name stored in lower case");
+      break;
+    case Kind::kNormal:
+      bytes = bbswriter::DirFile(recs);
+      break;
+  }
+  return bytes;
+}
 
-    const std::vector<UploadsRec> recs = FileRecords(o, n);
-    const fs::path dir_file = data / disk(upper + ".DIR");
-    std::string dir_bytes;
-    switch (kind) {
-      case Kind::kNoDirFile:
-        notes.push_back(upper + ": no .DIR file");
-        break;
-      case Kind::kShortDirFile:
-        dir_bytes = bbswriter::DirHeader(static_cast<std::uint32_t>(recs.size())).substr(0, 100);
-        notes.push_back(upper + ": .DIR file of 100 bytes");
-        break;
-      case Kind::kZeroCount:
-        dir_bytes = bbswriter::DirFile(recs);
-        dir_bytes.replace(0, bbswriter::kUploadsRecSize, bbswriter::DirHeader(0));
-        notes.push_back(upper + ": header count 0, " + std::to_string(recs.size()) + " records present");
-        break;
-      case Kind::kCountTooLarge:
-        dir_bytes = bbswriter::DirFile(recs);
-        dir_bytes.replace(0, bbswriter::kUploadsRecSize,
-                          bbswriter::DirHeader(static_cast<std::uint32_t>(recs.size() + 3)));
-        notes.push_back(upper + ": header count " + std::to_string(recs.size() + 3) + ", " +
-                        std::to_string(recs.size()) + " records present");
-        break;
-      case Kind::kLowerName:
-        dir_bytes = bbswriter::DirFile(recs);
-        notes.push_back(upper + ": data-file name stored in lower case");
-        break;
-      case Kind::kNormal:
-        dir_bytes = bbswriter::DirFile(recs);
-        break;
-    }
-    const bool has_records = kind != Kind::kNoDirFile && kind != Kind::kShortDirFile;
-    if (kind != Kind::kNoDirFile) Write(dir_file, dir_bytes, t);
-    if (has_records) {
-      t.records += recs.size();
-      const ExtResult e = ExtFile(o, n, recs);
-      if (e.entries > 0) {
-        Write(data / disk(upper + ".EXT"), e.bytes, t);
-        t.ext_entries += e.entries;
-        ++ext_files;
-      }
-    }
-    if (!o.no_files) {
-      const fs::path folder = files / disk(upper);
-      if (has_records) {
-        WriteDiskFiles(o, n, recs, folder, t);
-      } else {
-        fs::create_directories(folder);
-      }
+// Directory n's .DIR and .EXT files under `data` and its files under `files`.
+void WriteDirectoryFiles(const Options& o, std::uint32_t n, const fs::path& data, const fs::path& files,
+                         Totals& t, Summary& summary) {
+  auto disk = [&o](const std::string& s) { return o.lower_disk ? Lower(s) : s; };
+  const Kind kind = KindOf(o, n);
+  const std::string upper = DirFileName(n);
+  const std::vector<UploadsRec> recs = FileRecords(o, n);
+  const std::string dir_bytes = DirBytes(kind, upper, recs, summary.notes);
+  const bool has_records = kind != Kind::kNoDirFile && kind != Kind::kShortDirFile;
+  if (kind != Kind::kNoDirFile) Write(data / disk(upper + ".DIR"), dir_bytes, t);
+  if (has_records) {
+    t.records += recs.size();
+    const ExtResult e = ExtFile(o, n, recs);
+    if (e.entries > 0) {
+      Write(data / disk(upper + ".EXT"), e.bytes, t);
+      t.ext_entries += e.entries;
+      ++summary.ext_files;
     }
   }
-  Write(data / disk("DIRS.DAT"), dirs_dat, t);
-  Write(o.out / "VANTRIX.INI", bbswriter::IniText(), t);
-  Write(o.out / "VANTRIX.INC", bbswriter::IncText(inc), t);
+  if (!o.no_files) {
+    const fs::path folder = files / disk(upper);
+    if (has_records) {
+      WriteDiskFiles(o, n, recs, folder, t);
+    } else {
+      fs::create_directories(folder);
+    }
+  }
+}
 
+void PrintSummary(const Options& o, const Totals& t, const Summary& s) {
   std::printf("mkbbs: wrote %s (seed %llu)\n", o.out.string().c_str(), static_cast<unsigned long long>(o.seed));
-  std::printf("  directories:   %u (DIRS.DAT %zu bytes)\n", static_cast<unsigned>(o.dirs), dirs_dat.size());
+  std::printf("  directories:   %u (DIRS.DAT %zu bytes)\n", static_cast<unsigned>(o.dirs), s.dirs_dat_bytes);
   std::printf("  file records:  %llu\n", static_cast<unsigned long long>(t.records));
   std::printf("  ext entries:   %llu in %llu .EXT files\n", static_cast<unsigned long long>(t.ext_entries),
-              static_cast<unsigned long long>(ext_files));
+              static_cast<unsigned long long>(s.ext_files));
   std::printf("  bytes written: %llu in data files\n", static_cast<unsigned long long>(t.data_bytes));
   if (o.no_files) {
     std::printf("  files:         none (--no-files)\n");
@@ -613,11 +617,11 @@ int Run(const Options& o) {
                 static_cast<unsigned long long>(t.missing), static_cast<unsigned long long>(t.other_size),
                 static_cast<unsigned long long>(t.file_bytes));
   }
-  std::printf("  VANTRIX.INC:   %zu of %u directories\n", inc.size(), static_cast<unsigned>(o.dirs));
-  for (const std::string& s : notes) std::printf("  special:       %s\n", s.c_str());
-  if (!cdrom.empty()) {
+  std::printf("  VANTRIX.INC:   %zu of %u directories\n", s.included, static_cast<unsigned>(o.dirs));
+  for (const std::string& note : s.notes) std::printf("  special:       %s\n", note.c_str());
+  if (!s.cdrom.empty()) {
     std::string list;
-    for (const std::string& s : cdrom) list += " " + s;
+    for (const std::string& name : s.cdrom) list += " " + name;
     std::printf("  CD-ROM:       %s\n", list.c_str());
   }
   if (o.dirs >= kFeatureDir && o.files > 0) {
@@ -626,6 +630,35 @@ int Run(const Options& o) {
                 "5 GIF89a 640x480 F7h", o.bench ? "" : ", 6+7 same name, 8 broken GIF");
   }
   if (o.drive) std::printf("  drive:         set VANTRIX_DRIVE_%c=%s\n", o.drive, fs::absolute(o.out).string().c_str());
+}
+
+int Run(const Options& o) {
+  PrepareOut(o);
+  const std::string drive = o.drive ? std::string(1, o.drive) + ":\\" : std::string();
+  auto disk = [&o](const std::string& s) { return o.lower_disk ? Lower(s) : s; };
+  const fs::path data = o.out / disk("DATA");
+  const fs::path files = o.out / disk("FILES");
+  Totals t;
+  Summary summary;
+  Write(o.out / "CONFIG.DAT", bbswriter::EncodeConfig(DemoConfig(o, drive)), t);
+
+  fs::create_directories(data);
+  std::string dirs_dat;
+  dirs_dat.reserve(static_cast<std::size_t>(o.dirs) * bbswriter::kDirectoryRecSize);
+  std::vector<std::string> inc;
+  for (std::uint32_t n = 1; n <= o.dirs; ++n) {
+    const bbswriter::DirectoryRec d = DirectoryRecord(o, n, drive);
+    if (d.mask) summary.cdrom.push_back(DirFileName(n));
+    dirs_dat += bbswriter::EncodeDirectory(d);
+    if (!o.include_half || n % 2 == 1) inc.push_back(d.filename);
+    WriteDirectoryFiles(o, n, data, files, t, summary);
+  }
+  Write(data / disk("DIRS.DAT"), dirs_dat, t);
+  Write(o.out / "VANTRIX.INI", bbswriter::IniText(), t);
+  Write(o.out / "VANTRIX.INC", bbswriter::IncText(inc), t);
+  summary.dirs_dat_bytes = dirs_dat.size();
+  summary.included = inc.size();
+  PrintSummary(o, t, summary);
   return 0;
 }
 
