@@ -17,9 +17,14 @@ for page in "$root"/docs/*.[1-9]; do
     echo "mandoc on $name:"; cat "$work/mandoc.out"; fail=1
   fi
 done
+# Each page, and the changelog's latest entry, names the package's version.
+version=$(sed -n 's/^project(vantrix VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
+[ -n "$version" ] || { echo "no version in CMakeLists.txt"; exit 1; }
 for page in VANTRIX.1 VTXCFG.1 KORVATAB.1 vantrix.ini.5; do
-  [ -f "$root/docs/$page" ] || { echo "no page $page"; fail=1; }
+  [ -f "$root/docs/$page" ] || { echo "no page $page"; fail=1; continue; }
+  grep -q "^\.TH .* \"Vantrix for Linux $version\" " "$root/docs/$page" || { echo "$page: not version $version"; fail=1; }
 done
+head -1 "$root/docs/changelog" | grep -q "^vantrix ($version) " || { echo "the changelog's entry is not $version"; fail=1; }
 
 # The reasons as the lister raises them: bye(number, "text" with %s for a name).
 grep -ohE 'bye\([0-9]+, "[^"]*"' "$root"/lister/*.cpp | sed -E 's/^bye\(([0-9]+), "(.*)"$/\1\t\2/' |
