@@ -138,10 +138,8 @@ class LongOptionRun : public testing::TestWithParam<ProgramCase> {};
 TEST_P(LongOptionRun, AnswersWithoutTouchingTheFolder) {
   const ProgramCase& c = GetParam();
   e2e::TempDir dir;
-  e2e::RunOptions options;
-  options.binary = c.binary;
-  options.args = c.args;
-  options.input = "*";  // an editor that ran would save at once
+  // Input "*": an editor that ran would save at once.
+  const e2e::RunOptions options{c.args, {}, "*", c.binary};
   e2e::RunResult r = e2e::Run(dir.path(), options);
   EXPECT_EQ(r.status, c.status) << r.out << r.err;
   if (!c.out_is.empty()) {
