@@ -2,11 +2,13 @@
 // interactive inclusion-file maker.
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "common/format.h"
+#include "common/long_options.h"
 #include "common/output.h"
 #include "common/strings.h"
 #include "common/wwiv.h"
@@ -402,9 +404,65 @@ void MenuLoop(Editor& ed) {
   }
 }
 
+enum LongOption { kHelpOption, kVersionOption };
+
+constexpr longopt::Option kLongOptions[] = {
+    {kHelpOption, "help", "", "show this help and end"},
+    {kVersionOption, "version", "", "show the version and end"},
+};
+
+constexpr const char* kUsageHead =
+    "Usage: VTXCFG [/DEBUG]\n"
+    "       VTXCFG --help | --version\n"
+    "VTXconfig v1.10, the full-screen editor of the lister's settings VANTRIX.INI,\n"
+    "with a maker of inclusion files. Run it in the BBS main folder; VANTRIX runs it\n"
+    "by itself when VANTRIX.INI is missing or invalid, and for /C. Headless, it\n"
+    "reads its keys from standard input and at their end quits as - does.\n"
+    "\n"
+    "DOS switch:\n"
+    "  /DEBUG   debug lines in VANTRIX.LOG\n"
+    "\n"
+    "Long options:\n";
+
+constexpr const char* kUsageTail =
+    "\n"
+    "Environment:\n"
+    "  COMSPEC             the command interpreter (the inclusion-file maker's copy)\n"
+    "  VANTRIX_DRIVE_<X>   the folder standing for DOS drive X: in the BBS's paths\n"
+    "  VANTRIX_NODELAY=1   skip the three-second banner\n"
+    "  VANTRIX_SCREEN_LOG  a file that gets the screen as text at every key wait\n"
+    "  VANTRIX_CLOCK       fix the clock at these seconds since 1970\n"
+    "\n"
+    "Keys: B and C the default inclusion and report files; 1 to 4 the COM base\n"
+    "addresses (on Linux VANTRIX_COM<n> names the caller's line; a base of 0 still\n"
+    "sends nothing to it, any other value is kept for the file's sake); D to O the\n"
+    "toggles; ! the defaults; / the inclusion-file maker; * quit and save; - quit\n"
+    "without saving.\n";
+
+// Long options end the program before anything is read or written; a DOS switch is read by StartUp.
+int LongOptions(int argc, char** argv) {
+  longopt::Parsed parsed = longopt::Parse(kLongOptions, argc, argv);
+  if (!parsed.error.empty()) return longopt::Refuse("VTXCFG", parsed.error);
+  for (const longopt::Given& option : parsed.given) {
+    switch (option.id) {
+      case kHelpOption: {
+        std::string text = kUsageHead + longopt::Describe(kLongOptions) + kUsageTail +
+                           longopt::WhereTheDocsAre("VTXCFG(1), vantrix.ini(5), VANTRIX(1)");
+        std::fputs(text.c_str(), stdout);
+        return 0;
+      }
+      case kVersionOption:
+        std::fputs(longopt::VersionLine("VTXCFG", kEditorVersion).c_str(), stdout);
+        return 0;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int status = LongOptions(argc, argv); status >= 0) return status;
   Editor ed;
   int status = 0;
   try {

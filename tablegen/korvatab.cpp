@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/long_options.h"
 #include "platform/tty.h"
 
 namespace fs = std::filesystem;
@@ -159,9 +160,48 @@ void PrintSummary() {
   std::fputs("\n\rDone creating new VANTRIX.DAT file!\r\n", stdout);
 }
 
+enum LongOption { kHelpOption, kVersionOption };
+
+constexpr longopt::Option kLongOptions[] = {
+    {kHelpOption, "help", "", "show this help and end"},
+    {kVersionOption, "version", "", "show the version and end"},
+};
+
+constexpr const char* kUsageHead =
+    "Usage: KORVATAB\n"
+    "       KORVATAB --help | --version\n"
+    "Writes the archiver table VANTRIX.DAT in the current folder, the BBS main\n"
+    "folder: a header record and 13 archiver records, replacing any old table. It\n"
+    "prints a banner and a summary unless a file named $.$ is in the folder. No\n"
+    "other program reads the table. Exit status 0 when the table was written, 1 when\n"
+    "it could not be.\n"
+    "\n"
+    "Long options:\n";
+
+// Long options end the program before anything is read or written; no other argument is read.
+int LongOptions(int argc, char** argv) {
+  longopt::Parsed parsed = longopt::Parse(kLongOptions, argc, argv);
+  if (!parsed.error.empty()) return longopt::Refuse("KORVATAB", parsed.error);
+  for (const longopt::Given& option : parsed.given) {
+    switch (option.id) {
+      case kHelpOption: {
+        std::string text = kUsageHead + longopt::Describe(kLongOptions) + "\n" +
+                           longopt::WhereTheDocsAre("KORVATAB(1), VANTRIX(1)");
+        std::fputs(text.c_str(), stdout);
+        return 0;
+      }
+      case kVersionOption:
+        std::fputs(longopt::VersionLine("KORVATAB", "VANTRIX.DAT creator").c_str(), stdout);
+        return 0;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (int status = LongOptions(argc, argv); status >= 0) return status;
   const bool quiet = Exists(kQuietMarker);
   if (!quiet) PrintBanner();
   if (!WriteTable()) {

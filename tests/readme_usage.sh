@@ -17,7 +17,9 @@ awk '/^ *```door$/{inblock=1; next} /^ *```$/{inblock=0} inblock' "$work/section
 
 export PREFIX="$work/prefix" BBS="$work/bbs"
 "$build/bin/mkbbs" "$BBS" --drive C --lower-case-disk --dirs 6 --files 8 >/dev/null
-rm -f "$BBS/VANTRIX.INI"   # step 4 says the editor writes the defaults
+# A board before its first run: no settings (the editor writes the defaults) and no inclusion file
+# (the first run builds it).
+rm -f "$BBS/VANTRIX.INI" "$BBS/VANTRIX.INC"
 mkdir "$work/top" && ln -s "$build" "$work/top/build"
 
 export VANTRIX_NODELAY=1 TZ=UTC
@@ -26,15 +28,19 @@ export VANTRIX_NODELAY=1 TZ=UTC
 grep -q "VANTRIX ended with reason 0" "$work/steps.out" || { cat "$work/steps.out"; exit 1; }
 for f in VANTRIX VTXCFG KORVATAB; do [ -x "$PREFIX/bin/$f" ] || { echo "$f not installed"; exit 1; }; done
 [ -s "$BBS/VANTRIX.INI" ] || { echo "the editor wrote no settings"; exit 1; }
+[ "$(grep -c . "$BBS/VANTRIX.INC")" -eq 6 ] || { echo "the first run did not name the six directories"; exit 1; }
 grep -q "Total Number of Files Listed" "$BBS/VANTRIX.UTF8.TXT" || { echo "no converted report"; exit 1; }
 if grep -q $'\r' "$BBS/VANTRIX.UTF8.TXT"; then echo "CR left in the converted report"; exit 1; fi
 ls "$BBS"/files/dir00001/FILES.BBS >/dev/null
 
-# The cron line, with the sysop's folders replaced by the demo's and the five time fields dropped.
+# The cron line, with the sysop's folders replaced by the demo's and the five time fields dropped: a
+# later run, with the inclusion file of the first.
 cron=$(sed -e "s|/srv/bbs|$BBS|g" -e "s|/usr/local|$PREFIX|g" "$work/cron.txt" | sed "s/^ *//" | cut -d" " -f6-)
 rm -f "$BBS/VANTRIX.LST"
+cp "$BBS/VANTRIX.INC" "$work/first.inc"
 (cd / && env -i PATH=/usr/bin:/bin VANTRIX_NODELAY=1 sh -c "$cron")
 grep -q "Total Number of Files Listed" "$BBS/VANTRIX.LST" || { echo "cron line made no report"; exit 1; }
+cmp -s "$BBS/VANTRIX.INC" "$work/first.inc" || { echo "the cron line rebuilt the inclusion file"; exit 1; }
 # The door line, with the caller on the far end of a socket given as standard input; the chain file
 # is what WWIV would write: the caller's name on line 2, ANSI off on line 14, COM1 on line 21.
 {

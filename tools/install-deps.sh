@@ -2,7 +2,10 @@
 # Installs the Debian packages the build and the tests need (and any named as arguments),
 # skipping those already there.
 set -euo pipefail
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libncurses-dev tmux "$@")
+# Beside the compiler and libraries: the manual-page checkers, the Debian packaging tools and lintian,
+# systemd-analyze and logrotate for the examples.
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libncurses-dev tmux
+  groff-base mandoc man-db dpkg-dev lintian systemd logrotate gzip "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
