@@ -53,7 +53,8 @@ uint32_t date_to_daten() { return static_cast<uint32_t>(platform::Now()); }
 
 std::string daten_to_date(uint32_t daten) {
   platform::CalendarTime t = platform::ToLocal(daten);
-  return Format("%02d/%02d/%02d", t.month, t.day, t.year - 1900);
+  // The last two digits of the year, as the record's own date text has them (2023 gives 23).
+  return Format("%02d/%02d/%02d", t.month, t.day, t.year % 100);
 }
 
 void share_installed(Run& run) {

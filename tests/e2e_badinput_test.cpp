@@ -428,7 +428,7 @@ std::vector<Case> DirFileCases() {
            },
        .args = {"/M"},
        .report_has = {Entry("ONE     .ZIP", "2k", percents) + "              TESTER" + std::string(24, ' ') +
-                      "  [000 d/l's]  (11/13/123)\r\n\r\n"}},
+                      "  [000 d/l's]  (11/13/23)\r\n\r\n"}},
       {.name = "DescriptionEndingInColourByte",
        .damage =
            [](const fs::path& r) {

@@ -544,13 +544,13 @@ TEST(Writer, LongFieldsAndUnusualTexts) {
             "Directory Name : Big : 4 files\xC6\xCD\xCD\xC4\xC4\n" +
             kRule;
   report += "BIG     .ISO  195312k  Big image" + Sp(50) + "\n";
-  report += Sp(14) + std::string(35, 'U') + "  [65535 d/l's]  (11/13/123)\n\n";
+  report += Sp(14) + std::string(35, 'U') + "  [65535 d/l's]  (11/13/23)\n\n";
   report += "LINES   .TXT  1k     Twolines" + Sp(51) + "\n";
-  report += Sp(14) + Sp(30) + "  [000 d/l's]  (11/13/123)\n\n";
+  report += Sp(14) + Sp(30) + "  [000 d/l's]  (11/13/23)\n\n";
   report += "FULL    .TXT  1k     " + std::string(58, 'D') + " \n";
-  report += Sp(14) + "SOMEONE" + Sp(23) + "  [005 d/l's]  (11/13/123)\n\n";
+  report += Sp(14) + "SOMEONE" + Sp(23) + "  [005 d/l's]  (11/13/23)\n\n";
   report += "PCT     .TXT  1k     100% sure %s%n" + Sp(45) + "\n";
-  report += Sp(14) + "%s%d" + Sp(26) + "  [009 d/l's]  (11/13/123)\n\n";
+  report += Sp(14) + "%s%d" + Sp(26) + "  [009 d/l's]  (11/13/23)\n\n";
   report += "\n\nTotal Number of Files Listed: 4\n       Total Number of Bytes: 195315k\n";
   EXPECT_EQ(o.written, (minibbs::Tree{{"VANTRIX.LST", Crlf(report)}}));
 }

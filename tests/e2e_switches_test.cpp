@@ -64,11 +64,11 @@ const std::string kSunset = "SUNSET  .GIF  3k     A sunset" + Sp(51) + "\n";
 const std::string kSunsetReal = "SUNSET  .GIF  0k     A sunset" + Sp(51) + "\n";
 const std::string kDoom = "DOOM    .ZIP  2343k  Doom shareware" + Sp(45) + "\n";
 const std::string kReadmeExt = Sp(21) + "First line\n" + Sp(21) + "Second line\n";
-const std::string kAbcLong = Sp(14) + "JOHN DOE #1" + Sp(19) + "  [007 d/l's]  (11/11/123)\n\n";
-const std::string kReadmeLong = Sp(14) + "JANE" + Sp(26) + "  [123 d/l's]  (11/13/123)\n\n";
-const std::string kGoneLong = Sp(14) + "NOBODY" + Sp(24) + "  [000 d/l's]  (10/25/123)\n\n";
-const std::string kSunsetLong = Sp(14) + "PAINTER" + Sp(23) + "  [042 d/l's]  (11/12/123)\n\n";
-const std::string kDoomLong = Sp(14) + "ID" + Sp(28) + "  [1000 d/l's]  (11/13/123)\n\n";
+const std::string kAbcLong = Sp(14) + "JOHN DOE #1" + Sp(19) + "  [007 d/l's]  (11/11/23)\n\n";
+const std::string kReadmeLong = Sp(14) + "JANE" + Sp(26) + "  [123 d/l's]  (11/13/23)\n\n";
+const std::string kGoneLong = Sp(14) + "NOBODY" + Sp(24) + "  [000 d/l's]  (10/25/23)\n\n";
+const std::string kSunsetLong = Sp(14) + "PAINTER" + Sp(23) + "  [042 d/l's]  (11/12/23)\n\n";
+const std::string kDoomLong = Sp(14) + "ID" + Sp(28) + "  [1000 d/l's]  (11/13/23)\n\n";
 const std::string kSunsetGif = Sp(14) + "(640x480 -- 256 colors)\n";
 const std::string kTotals = "\n\nTotal Number of Files Listed: 5\n       Total Number of Bytes: 3443k\n";
 
