@@ -104,8 +104,17 @@ void DrawPending(Run& run, PendingFields& pending, const UploadsRec& rec) {
   pending = PendingFields{};
 }
 
+// Names match without regard to case: WWIV 5 boards keep their data-file names in lower case, and the
+// inclusion lines are upper-cased as they are read.
+bool Included(const std::unordered_set<std::string>& included, const std::string& filename) {
+  std::string name = filename;
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return included.count(name) != 0;
+}
+
 bool Selected(const Run& run, const std::unordered_set<std::string>& included, const DirectoryRec& dir) {
-  if (!included.count(dir.filename)) return false;
+  if (!Included(included, dir.filename)) return false;
   if (run.DSL && dir.dsl < run.DSL) return false;
   if (run.DAR && !(dir.dar & run.DAR)) return false;
   if (run.IgnoreCD && (dir.mask & kDirMaskCdrom)) return false;

@@ -58,6 +58,11 @@ const std::string kBeta = "\n\n" + Sp(20) +
                           "Directory Name : Beta : 1 files\xC6\xCD\xCD\xC4\xC4\n" +
                           kRule + "BETA    .ZIP  1k     Beta file" + Sp(50) + "\n";
 
+const std::string kLower = "\n\n" + Sp(19) +
+                           "\xC4\xC4\xCD\xCD\xB5"
+                           "Directory Name : Lower : 1 files\xC6\xCD\xCD\xC4\xC4\n" +
+                           kRule + "LOWER   .ZIP  1k     Lower file" + Sp(49) + "\n";
+
 struct InclusionCase {
   std::string name;
   std::vector<std::string> lines;
@@ -99,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "\n 2 files processed -- 2k bytes\nTotal time to run: 0 min., 0 sec.\n" + kFinished},
         InclusionCase{
             "Repeated", {"ALPHA", "ALPHA", "alpha"}, kAlpha, kOne, P("ALPHA") + "    Number of files: 1\n" + kOneEnd},
-        InclusionCase{"LowerCaseStoredName", {"lower", "LOWER"}, "", kNone, kNoneEnd},
+        InclusionCase{"LowerCaseStoredName", {"lower", "LOWER"}, kLower, kOne, P("lower") + "    Number of files: 1\n" + kOneEnd},
         InclusionCase{"EmptyFile", {}, "", kNone, kNoneEnd},
         // 83 characters: read as 79 and then "BETA".
         InclusionCase{"LongLineInPieces",
