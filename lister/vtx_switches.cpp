@@ -192,6 +192,17 @@ void SwitchW(Run& run, const std::string& value) {
     run.Log("\xAF\xAF\xAF" "Color %u is this: %sX", k, run.Color[k].c_str());
 }
 
+// The colour table follows the WWIV flag as the switches leave it: the normal colours when it is on and
+// no /W filled the table, the table as /W filled it, or no codes at all when it is off.
+void SettleColors(Run& run) {
+  for (int k = 0; k < 10; ++k) {
+    if (!run.INI.WWIV)
+      run.Color[k].clear();
+    else if (run.Color[k].empty())
+      run.Color[k] = std::string(1, kColorByte) + static_cast<char>('0' + k);
+  }
+}
+
 }  // namespace
 
 void ParseSwitches(Run& run) {
@@ -269,4 +280,5 @@ void ParseSwitches(Run& run) {
         break;  // ".", "L", "*", "?", "C" act at their own steps; other letters mean nothing
     }
   }
+  SettleColors(run);
 }

@@ -170,6 +170,22 @@ const std::string kNormalColours =
     "\xAF\xAF\xAF"
     "Color 9 is this: \x03"
     "9X\n";
+// The log's list of the colour table whose codes are `codes`.
+std::string ColourLines(const std::string& codes) {
+  std::string s = "   The WWIV colors being used session are:\n";
+  for (size_t k = 0; k < 10; ++k)
+    s += "\xAF\xAF\xAF" "Color " + std::to_string(k) + " is this: \x03" + codes[k] + "X\n";
+  return s;
+}
+
+// A report in the normal colours with colour code k replaced by codes[k].
+std::string Recoloured(const std::string& report, const std::string& codes) {
+  std::string s = report;
+  for (size_t i = 0; i + 1 < s.size(); ++i)
+    if (s[i] == '\x03') s[i + 1] = codes[static_cast<size_t>(s[i + 1] - '0')];
+  return s;
+}
+
 const std::string kDefaultIni =
     "1030\n0\nVANTRIX.INC\nVANTRIX.LST\n1\n1016\n760\n1000\n744\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n";
 // The editor started with no input quits as its "-" command does; with no settings file it saves.
@@ -233,14 +249,43 @@ std::vector<SwitchCase> Cases() {
            kOpening + kDirs + kProcUp + ">>> Creating FILES\\UP\\UPLOADS.BBS (FILES.BBS)\n" + kFiles3 + kProcPics +
            ">>> Creating FILES\\PICS\\PICS.BBS (FILES.BBS)\n" + kFiles1 + kProcCd + kFiles1 + kEnd});
 
-  // A /W that turns the codes off leaves the colours of an earlier /W in place.
+  // The colour codes follow the flag's final value: a /W that turns them off leaves none.
   c.push_back({"ColoursOnThenOff",
                {"/W", "/W"},
                {},
                0,
-               {{"VANTRIX.LST", kColourReport}},
+               {{"VANTRIX.LST", kReport}},
                kOpened + "/W toggle (Use WWIV color codes)\n   Using normal colors.\n" + kNormalColours +
                    "/W toggle (Do not use WWIV color codes)\n" + kOpening + kPass + kEnd});
+
+  c.push_back({"ColourFileThenOff",
+               {"/Wcolors.txt", "/W"},
+               [](minibbs::Bbs& b) { b.files["COLORS.TXT"] = "abcdefghij\r\n"; },
+               0,
+               {{"VANTRIX.LST", kReport}},
+               kOpened + "/W toggle (Use WWIV color codes)\n   Using COLORS.TXT custom color file.\n" +
+                   ColourLines("abcdefghij") + "/W toggle (Do not use WWIV color codes)\n" + kOpening + kPass + kEnd});
+
+  // The settings' colour codes need no /W: the normal colours.
+  c.push_back({"SettingsColours",
+               {},
+               [](minibbs::Bbs& b) { b.ini.WWIV = 1; },
+               0,
+               {{"VANTRIX.LST", kColourReport}},
+               kOpened + kOpening + kPass + kEnd});
+
+  // Turned off and on again with a colour file: the file's colours.
+  c.push_back({"SettingsColoursOffThenColourFile",
+               {"/W", "/Wcolors.txt"},
+               [](minibbs::Bbs& b) {
+                 b.ini.WWIV = 1;
+                 b.files["COLORS.TXT"] = "abcdefghij\r\n";
+               },
+               0,
+               {{"VANTRIX.LST", Recoloured(kColourReport, "abcdefghij")}},
+               kOpened + "/W toggle (Do not use WWIV color codes)\n/W toggle (Use WWIV color codes)\n"
+                         "   Using COLORS.TXT custom color file.\n" +
+                   ColourLines("abcdefghij") + kOpening + kPass + kEnd});
 
   c.push_back({"NormalColoursQuiet",
                {"/W", "/Q"},
