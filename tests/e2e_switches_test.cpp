@@ -455,6 +455,22 @@ std::vector<SwitchCase> Cases() {
                kOpened + "/O switch (Use {different} output file)\n   Using REPORT.TXT for output file name.\n" +
                    "   Opening REPORT.TXT in create mode.\n" + kPass + kEnd});
 
+  // Names as long as their fields are taken whole: 80 characters for the report, 12 for the lists.
+  const std::string report80 = std::string(76, 'R') + ".LST";
+  c.push_back({"NamesAsLongAsTheirFields",
+               {"/O" + report80, "/FABCDEFGH.TXT"},
+               {},
+               0,
+               {{report80, kReport},
+                {"FILES/UP/ABCDEFGH.TXT", kUpBbsHeader + kUpBlock},
+                {"FILES/PICS/ABCDEFGH.TXT", kPicsBbsHeader + kPicsBlock}},
+               kOpened + "/O switch (Use {different} output file)\n   Using " + report80 +
+                   " for output file name.\n/F toggle (Creating FILES.BBS type files.)\n"
+                   "   Using ABCDEFGH.TXT for file names.\n   Opening " +
+                   report80 + " in create mode.\n" + kDirs + kProcUp +
+                   ">>> Creating FILES\\UP\\ABCDEFGH.TXT (FILES.BBS)\n" + kFiles3 + kProcPics +
+                   ">>> Creating FILES\\PICS\\ABCDEFGH.TXT (FILES.BBS)\n" + kFiles1 + kProcCd + kFiles1 + kEnd});
+
   // /L acts once however often it is given; /* writes nothing while the log is off.
   c.push_back({"LogDisabled",
                {"/L", "/LX", "/*"},
@@ -745,6 +761,36 @@ INSTANTIATE_TEST_SUITE_P(
                     "/R switch (specify CD-ROM drives)\n   Setting up for 1 manually specified CD-ROM drive.\n"
                     "***Marking drive X as CD-ROM.\n"},
         LogLineCase{"OutputWithoutName", {"/O"}, "/O switch (Used, but NO path was specified, using default)\n"},
+        // A name longer than its field is refused whole; the run goes on with the name it had.
+        LogLineCase{"OutputNameTooLong",
+                    {"/O" + std::string(77, 'R') + ".LST"},
+                    "ERR: /O file name is longer than 80 characters: " + std::string(77, 'R') + ".LST\n"},
+        LogLineCase{"InclusionNameTooLongWithItsExtension",
+                    {"/I" + std::string(77, 'N')},
+                    "ERR: /I file name is longer than 80 characters: " + std::string(77, 'N') + ".INC\n"},
+        LogLineCase{"ListNameTooLong",
+                    {"/FABCDEFGHI.TXT"},
+                    "ERR: /F file name is longer than 12 characters: ABCDEFGHI.TXT\n"},
+        // Turning the lists off takes no name, so none is refused.
+        LogLineCase{"ListsOffWithALongName",
+                    {"/F", "/FABCDEFGHI.TXT"},
+                    "/F toggle (Creating FILES.BBS type files.)\n   Using DATA file for files' names.\n"
+                    "/F toggle (Turning off FILES.BBS type file creation)\n"},
+        LogLineCase{"ElevenDrives",
+                    {"/RMNOPQRSTUVW"},
+                    "/R switch (specify CD-ROM drives)\nERR: /R takes at most 10 drives, W not marked as CD-ROM.\n"
+                    "   Setting up for 10 manually specified CD-ROM drives.\n"
+                    "***Marking drive M as CD-ROM.\n***Marking drive N as CD-ROM.\n***Marking drive O as CD-ROM.\n"
+                    "***Marking drive P as CD-ROM.\n***Marking drive Q as CD-ROM.\n***Marking drive R as CD-ROM.\n"
+                    "***Marking drive S as CD-ROM.\n***Marking drive T as CD-ROM.\n***Marking drive U as CD-ROM.\n"
+                    "***Marking drive V as CD-ROM.\n"},
+        LogLineCase{"TenDrives",
+                    {"/RMNOPQRSTUV"},
+                    "/R switch (specify CD-ROM drives)\n   Setting up for 10 manually specified CD-ROM drives.\n"
+                    "***Marking drive M as CD-ROM.\n***Marking drive N as CD-ROM.\n***Marking drive O as CD-ROM.\n"
+                    "***Marking drive P as CD-ROM.\n***Marking drive Q as CD-ROM.\n***Marking drive R as CD-ROM.\n"
+                    "***Marking drive S as CD-ROM.\n***Marking drive T as CD-ROM.\n***Marking drive U as CD-ROM.\n"
+                    "***Marking drive V as CD-ROM.\n"},
         LogLineCase{"MeaninglessSwitches", {"/Y", "NOSLASH", "/", "/3", "/1"}, ""},
         LogLineCase{"ListsOnAndOff",
                     {"/F", "/F"},
