@@ -20,7 +20,7 @@ enum Key : int {
   kBackspace = 8,
   kEnter = 13,
   kEsc = 27,
-  kExtended = 256,
+  kExtended = platform::kExtendedKey,
   kHome = kExtended + 71,
   kLeft = kExtended + 75,
   kRight = kExtended + 77,
@@ -32,11 +32,7 @@ enum Key : int {
 // A key as the field editor sees it: a byte, or 256 plus the scan code of an extended key. The end of
 // input reads as Enter.
 int ReadFieldKey(platform::Console& con) {
-  int key = con.GetCh();
-  if (key == 0) {
-    int code = con.GetCh();
-    key = code < 0 ? kEnter : kExtended + code;
-  }
+  int key = con.GetKey();
   return key < 0 ? kEnter : key;
 }
 

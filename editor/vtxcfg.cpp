@@ -67,7 +67,7 @@ bool Exists(std::string_view name) { return dosfs::Attributes(name) == 0; }
 // A key among Y, N, A and Q (upper-cased); the end of input counts as Q.
 int WalkKey(platform::Console& con) {
   for (;;) {
-    int key = con.GetCh();
+    int key = con.GetKey();
     if (key < 0) return 'Q';
     key = Upper(key);
     if (key == 'Y' || key == 'N' || key == 'A' || key == 'Q') return key;
@@ -100,7 +100,7 @@ uint8_t INCMaker(Editor& ed) {
       SystemError(ed, error, TempFile);
       Cover_Up(1, 22, 79, 0);
       print(1, 22, "\x03lCannot make temporary INC file, aborting!  \x03" "2Press any key!");
-      con.GetCh();
+      con.GetPlainKey();
       return 0;
     }
     backup = true;
@@ -192,9 +192,9 @@ uint8_t INCMaker(Editor& ed) {
 
   if (Ok1) {
     print(16, 20, "\x03jKeep this inclusion file?  Must press Y to keep!");
-    if (Upper(con.GetCh()) == 'Y') {
+    if (Upper(con.GetPlainKey()) == 'Y') {
       print(21, 21, "\x03jMake this your default inclusion file?");
-      if (Upper(con.GetCh()) == 'Y') ed.INI.IFile = FileName;
+      if (Upper(con.GetPlainKey()) == 'Y') ed.INI.IFile = FileName;
     } else {
       dosfs::Remove(FileName);
       if (backup_present()) RestoreBackup(TempFile, default_file);
@@ -247,7 +247,7 @@ void EditPort(Editor& ed, int n) {
       for (int other = 1; other <= 4; ++other) {
         if (other == n || ed.INI.COM[other - 1] != value) continue;
         print(2, 25, "\x03l\x05" "1WARNING! YOU MADE COM%d EQUAL TO COM%d, IS THIS OK?", n, other);
-        if (Upper(con.GetCh()) != 'Y') port = old;
+        if (Upper(con.GetPlainKey()) != 'Y') port = old;
         break;
       }
     }
@@ -349,7 +349,7 @@ void Command(Editor& ed, int key) {
         ed.Log("!!>ERROR CREATING INCLUSION FILE!");
         Cover_Up(2, 25, 77, 31);
         print(2, 25, "\x03l\x05" "1ERROR CREATING INCLUSION FILE!");
-        platform::TheConsole().GetCh();
+        platform::TheConsole().GetPlainKey();
       }
       platform::TheConsole().ClrScr();
       DisplayScreen(1);
@@ -397,7 +397,7 @@ void MenuLoop(Editor& ed) {
   while (!ed.Finished) {
     Cover_Up(2, 25, 77, 31);
     DrawValues(ed);
-    int key = con.GetCh();
+    int key = con.GetKey();  // an extended key means nothing here
     Command(ed, key < 0 ? '-' : Upper(key));
   }
 }

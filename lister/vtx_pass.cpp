@@ -286,7 +286,7 @@ void DirectoryPass(Run& run) {
       // `rec` still holds the record the pending fields are of.
       if ((pending.record || pending.totals) && con.FrameDue()) DrawPending(run, pending, rec);
       if (con.KbHit()) {
-        int key = con.GetCh();
+        int key = con.GetKey();
         if (key == 'F' || key == 'f') {
           DrawPending(run, pending, rec);
           ini.Quiet = !ini.Quiet;
@@ -295,7 +295,7 @@ void DirectoryPass(Run& run) {
           else
             Cover_Up(3, 25, 77, 0);
           con.Present();  // the answer to a key is shown at once, not with the next frame
-        } else if (key >= 0) {
+        } else if (key >= 0 && key < platform::kExtendedKey) {  // an extended key means nothing here
           run.Abort = true;
         }
       }

@@ -208,7 +208,7 @@ void ShowHelpPage(const ScreenImageBytes& page, int number) {
   con.screen.Load(page.data());
   std::string title = Format("\x03o\x05" "c%s HELP, SCREEN %d", kVersion, number);
   PrintText(center(title, 80), 2, title);
-  con.GetCh();
+  con.GetPlainKey();
 }
 
 }  // namespace
