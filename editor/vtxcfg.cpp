@@ -95,6 +95,10 @@ uint8_t INCMaker(Editor& ed) {
     TempFile = Format("%s.TMP", StripExtension(default_file).c_str());
     // A default file that is itself named *.TMP is not deleted as its own backup; the copy then fails.
     if (dosfs::HostPath(TempFile) != dosfs::HostPath(default_file)) dosfs::Remove(TempFile);
+    // The copy is made here, not by the interpreter; its trace is the command line that would make it.
+    std::string command = Format("COPY %s %s > NUL", default_file.c_str(), TempFile.c_str());
+    if (command.size() > 160) command.resize(160);
+    ed.Debug("Commandline: %s", command.c_str());
     int error = 0;
     if (!CopyFile(default_file, TempFile, &error)) {
       SystemError(ed, error, TempFile);
