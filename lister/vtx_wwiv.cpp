@@ -4,6 +4,7 @@
 #include "common/format.h"
 #include "common/output.h"
 #include "lister/run.h"
+#include "lister/vtx_screens.h"
 #include "platform/clock.h"
 #include "platform/probes.h"
 
@@ -137,6 +138,6 @@ void ShowMultitasker(Run& run) {
   }
   platform::DosVersion dos = platform::GetDosVersion();
   MultitaskerText text = DescribeMultitasker(run.multitasker, dv, win, dos.major, dos.minor);
-  print(66, 22, "\x05" "6\x03o%s", text.screen.c_str());
+  ShowField(StatusField::kFileSharing, text.screen);
   run.Log("   Multitasker being used is: %s", text.log.c_str());
 }
