@@ -213,15 +213,21 @@ uint8_t INCMaker(Editor& ed) {
 
 const char* YesNo(bool on) { return on ? "YES" : "NO "; }
 
+constexpr int kNameFieldWidth = 51;
+constexpr int kPortFieldWidth = 6;
+
 void DrawValues(Editor& ed) {
   const IniRec& ini = ed.INI;
   std::string title = Format("\x05" "a\x03oVantrix Configuration Editor (%s) - Rev. Date %d", kEditorVersion,
                              ini.RevisionDate);
   PrintText(center(title, 80), 2, title);
-  print(27, 7, "\x05" "2\x03i%-51s", ini.IFile.c_str());
-  print(27, 8, "\x05" "2\x03i%-51s", ini.OutFile.c_str());
+  // Each value over its field's whole width: a name is cut where its field ends (inside the box), and a
+  // port's field holds the widest address, 0xffff.
+  PrintField(27, 7, "\x05" "2\x03i", ini.IFile, kNameFieldWidth);
+  PrintField(27, 8, "\x05" "2\x03i", ini.OutFile, kNameFieldWidth);
   for (int n = 0; n < 4; ++n)
-    print(11 + 18 * n, 12, "\x05" "5\x03j%#-5x", static_cast<unsigned>(static_cast<uint16_t>(ini.COM[n])));
+    PrintField(11 + 18 * n, 12, "\x05" "5\x03j",
+               Format("%#-5x", static_cast<unsigned>(static_cast<uint16_t>(ini.COM[n]))), kPortFieldWidth);
   struct Shown {
     int col, row;
     bool on;
@@ -266,7 +272,7 @@ void EditName(Editor& ed, std::string* name, int row, const char* prompt, const 
   print(2, 25, "\x05" "1\x03o%s", prompt);
   platform::TheConsole().GotoXY(27, row);
   std::string text;
-  Input(&text, *name, 51, 0, 0x1A);
+  Input(&text, *name, kNameFieldWidth, 0, 0x1A);
   if (text.empty()) return;
   *name = text;
   ed.Log("%s%s", log_lead, name->c_str());
