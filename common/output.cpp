@@ -36,6 +36,23 @@ void PrintText(int X, int Y, std::string_view text) {
   con.SetBackground(0);
 }
 
+void PrintField(int X, int Y, std::string_view colours, std::string_view value, int width) {
+  std::string text(colours);
+  text.append(static_cast<size_t>(width > 0 ? width : 0), ' ');
+  PrintText(X, Y, text);
+  text.resize(colours.size());
+  int cells = 0;
+  for (size_t i = 0; i < value.size() && cells < width; ++i) {
+    text += value[i];
+    if (value[i] == 0x03 || value[i] == 0x05) {
+      if (i + 1 < value.size()) text += value[++i];  // a colour pair takes no cell
+    } else {
+      ++cells;
+    }
+  }
+  PrintText(X, Y, text);
+}
+
 void print(int X, int Y, const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -65,7 +65,7 @@ void Editor::bye(int reason, const char* format, ...) {
     PrintCentred(21, "\x03nPress any key!");
     Log("!!! Shutting down: Reason #%d - %s", reason, message.c_str());
     closing = platform::FormatLocal("[Log file closed (error): %B %d, %Y at %H:%M.%S]", now);
-    con.GetCh();
+    con.GetPlainKey();
   } else {
     closing = platform::FormatLocal("[Log file closed (finished): %B %d, %Y at %H:%M.%S]", now);
   }

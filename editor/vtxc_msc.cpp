@@ -20,7 +20,7 @@ enum Key : int {
   kBackspace = 8,
   kEnter = 13,
   kEsc = 27,
-  kExtended = 256,
+  kExtended = platform::kExtendedKey,
   kHome = kExtended + 71,
   kLeft = kExtended + 75,
   kRight = kExtended + 77,
@@ -32,11 +32,7 @@ enum Key : int {
 // A key as the field editor sees it: a byte, or 256 plus the scan code of an extended key. The end of
 // input reads as Enter.
 int ReadFieldKey(platform::Console& con) {
-  int key = con.GetCh();
-  if (key == 0) {
-    int code = con.GetCh();
-    key = code < 0 ? kEnter : kExtended + code;
-  }
+  int key = con.GetKey();
   return key < 0 ? kEnter : key;
 }
 
@@ -44,33 +40,51 @@ void ShowInsertMode(bool insert) {
   print(72, 25, "\x05" "a\x03" "cINS %s", insert ? "\x03" "bON " : "\x03lOFF");
 }
 
-// The field's cells from `from` to the end of the text.
-void DrawFrom(uint8_t color, int x, int y, const std::string& text, size_t from) {
-  if (from < text.size()) DirectText(color, x - 1 + static_cast<int>(from), y - 1, std::string_view(text).substr(from));
-}
+// The field on the screen: `width` cells from column x of row y, showing the text from `first` on and
+// empty cells after its end. A text longer than the field scrolls within it, so that nothing is drawn
+// past the field and the cursor always stands on it or just after its last cell.
+struct FieldView {
+  int x, y;
+  size_t width;
+  uint8_t color;
+  size_t first = 0;
 
-void EmptyCell(uint8_t color, int x, int y, size_t at) {
-  DirectText(color, x - 1 + static_cast<int>(at), y - 1, std::string(1, static_cast<char>(kEmptyCell)));
-}
+  // How far the cursor may stand from the field's first cell: the width, or less at the screen's edge.
+  size_t Span() const {
+    size_t room = x < 80 ? static_cast<size_t>(80 - x) : 0;
+    return width < room ? width : room;
+  }
+  void Follow(size_t pos, size_t len) {
+    const size_t span = Span();
+    if (pos < first) first = pos;
+    if (pos > first + span) first = pos - span;
+    size_t most = len > span ? len - span : 0;  // no empty cells while text is hidden on the left
+    if (first > most) first = most;
+  }
+  void Draw(const std::string& text) const {
+    std::string cells(width, static_cast<char>(kEmptyCell));
+    for (size_t i = 0; i < width && first + i < text.size(); ++i) cells[i] = text[first + i];
+    DirectText(color, x - 1, y - 1, cells);
+  }
+  int CursorColumn(size_t pos) const { return x + static_cast<int>(pos - first); }
+};
 
 }  // namespace
 
 uint8_t Input(std::string* s, std::string_view s1, uint8_t maxlen, uint8_t low, uint8_t Color) {
   platform::Console& con = platform::TheConsole();
-  const int x = con.cursor_x;
-  const int y = con.cursor_y;
   const size_t width = maxlen > kFieldLimit ? kFieldLimit : maxlen;
+  FieldView field{con.cursor_x, con.cursor_y, width, Color};
 
-  DirectText(Color, x - 1, y - 1, std::string(width, static_cast<char>(kEmptyCell)));
   std::string text(s1.substr(0, kFieldLimit));
-  DrawFrom(Color, x, y, text, 0);
+  field.Draw(text);
   size_t pos = 0;
   bool insert = true;
   ShowInsertMode(insert);
   con.NormalCursor();
 
   for (bool done = false; !done;) {
-    con.GotoXY(x + static_cast<int>(pos), y);
+    con.GotoXY(field.CursorColumn(pos), field.y);
     int key = ReadFieldKey(con);
     size_t len = text.size();
     switch (key) {
@@ -78,27 +92,16 @@ uint8_t Input(std::string* s, std::string_view s1, uint8_t maxlen, uint8_t low, 
         done = true;
         break;
       case kEsc:
-        for (size_t i = len; i-- > 0;) EmptyCell(Color, x, y, i);
         text.clear();
         pos = 0;
         break;
       case kBackspace:
         if (pos == 0) break;
-        if (pos == len) {
-          EmptyCell(Color, x, y, len - 1);
-          text.pop_back();
-          pos = text.size();
-        } else {
-          text.erase(--pos, 1);
-          DrawFrom(Color, x, y, text, pos);
-          EmptyCell(Color, x, y, text.size());
-        }
+        text.erase(--pos, 1);
         break;
       case kDelete:
         if (pos == len) break;
         text.erase(pos, 1);
-        DrawFrom(Color, x, y, text, pos);
-        EmptyCell(Color, x, y, text.size());
         break;
       case kHome:
         pos = 0;
@@ -121,21 +124,18 @@ uint8_t Input(std::string* s, std::string_view s1, uint8_t maxlen, uint8_t low, 
         if (insert ? len >= width : pos >= width) break;
         char c = static_cast<char>(key);
         if (!low && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        DirectText(Color, x - 1 + static_cast<int>(pos), y - 1, std::string(1, c));
-        if (!insert || pos == len) {
-          if (pos == len)
-            text.push_back(c);
-          else
-            text[pos] = c;
-          ++pos;
-        } else {
+        if (insert)
           text.insert(pos, 1, c);
-          ++pos;
-          DrawFrom(Color, x, y, text, pos);
-        }
+        else if (pos == len)
+          text.push_back(c);
+        else
+          text[pos] = c;
+        ++pos;
         break;
       }
     }
+    field.Follow(pos, text.size());
+    field.Draw(text);
   }
   *s = text;
   con.HideCursor();

@@ -69,7 +69,7 @@ bool Exists(std::string_view name) { return dosfs::Attributes(name) == 0; }
 // A key among Y, N, A and Q (upper-cased); the end of input counts as Q.
 int WalkKey(platform::Console& con) {
   for (;;) {
-    int key = con.GetCh();
+    int key = con.GetKey();
     if (key < 0) return 'Q';
     key = Upper(key);
     if (key == 'Y' || key == 'N' || key == 'A' || key == 'Q') return key;
@@ -97,12 +97,16 @@ uint8_t INCMaker(Editor& ed) {
     TempFile = Format("%s.TMP", StripExtension(default_file).c_str());
     // A default file that is itself named *.TMP is not deleted as its own backup; the copy then fails.
     if (dosfs::HostPath(TempFile) != dosfs::HostPath(default_file)) dosfs::Remove(TempFile);
+    // The copy is made here, not by the interpreter; its trace is the command line that would make it.
+    std::string command = Format("COPY %s %s > NUL", default_file.c_str(), TempFile.c_str());
+    if (command.size() > 160) command.resize(160);
+    ed.Debug("Commandline: %s", command.c_str());
     int error = 0;
     if (!CopyFile(default_file, TempFile, &error)) {
       SystemError(ed, error, TempFile);
       Cover_Up(1, 22, 79, 0);
       print(1, 22, "\x03lCannot make temporary INC file, aborting!  \x03" "2Press any key!");
-      con.GetCh();
+      con.GetPlainKey();
       return 0;
     }
     backup = true;
@@ -194,9 +198,9 @@ uint8_t INCMaker(Editor& ed) {
 
   if (Ok1) {
     print(16, 20, "\x03jKeep this inclusion file?  Must press Y to keep!");
-    if (Upper(con.GetCh()) == 'Y') {
+    if (Upper(con.GetPlainKey()) == 'Y') {
       print(21, 21, "\x03jMake this your default inclusion file?");
-      if (Upper(con.GetCh()) == 'Y') ed.INI.IFile = FileName;
+      if (Upper(con.GetPlainKey()) == 'Y') ed.INI.IFile = FileName;
     } else {
       dosfs::Remove(FileName);
       if (backup_present()) RestoreBackup(TempFile, default_file);
@@ -211,15 +215,21 @@ uint8_t INCMaker(Editor& ed) {
 
 const char* YesNo(bool on) { return on ? "YES" : "NO "; }
 
+constexpr int kNameFieldWidth = 51;
+constexpr int kPortFieldWidth = 6;
+
 void DrawValues(Editor& ed) {
   const IniRec& ini = ed.INI;
   std::string title = Format("\x05" "a\x03oVantrix Configuration Editor (%s) - Rev. Date %d", kEditorVersion,
                              ini.RevisionDate);
   PrintText(center(title, 80), 2, title);
-  print(27, 7, "\x05" "2\x03i%-51s", ini.IFile.c_str());
-  print(27, 8, "\x05" "2\x03i%-51s", ini.OutFile.c_str());
+  // Each value over its field's whole width: a name is cut where its field ends (inside the box), and a
+  // port's field holds the widest address, 0xffff.
+  PrintField(27, 7, "\x05" "2\x03i", ini.IFile, kNameFieldWidth);
+  PrintField(27, 8, "\x05" "2\x03i", ini.OutFile, kNameFieldWidth);
   for (int n = 0; n < 4; ++n)
-    print(11 + 18 * n, 12, "\x05" "5\x03j%#-5x", static_cast<unsigned>(static_cast<uint16_t>(ini.COM[n])));
+    PrintField(11 + 18 * n, 12, "\x05" "5\x03j",
+               Format("%#-5x", static_cast<unsigned>(static_cast<uint16_t>(ini.COM[n]))), kPortFieldWidth);
   struct Shown {
     int col, row;
     bool on;
@@ -249,7 +259,7 @@ void EditPort(Editor& ed, int n) {
       for (int other = 1; other <= 4; ++other) {
         if (other == n || ed.INI.COM[other - 1] != value) continue;
         print(2, 25, "\x03l\x05" "1WARNING! YOU MADE COM%d EQUAL TO COM%d, IS THIS OK?", n, other);
-        if (Upper(con.GetCh()) != 'Y') port = old;
+        if (Upper(con.GetPlainKey()) != 'Y') port = old;
         break;
       }
     }
@@ -264,7 +274,7 @@ void EditName(Editor& ed, std::string* name, int row, const char* prompt, const 
   print(2, 25, "\x05" "1\x03o%s", prompt);
   platform::TheConsole().GotoXY(27, row);
   std::string text;
-  Input(&text, *name, 51, 0, 0x1A);
+  Input(&text, *name, kNameFieldWidth, 0, 0x1A);
   if (text.empty()) return;
   *name = text;
   ed.Log("%s%s", log_lead, name->c_str());
@@ -351,7 +361,7 @@ void Command(Editor& ed, int key) {
         ed.Log("!!>ERROR CREATING INCLUSION FILE!");
         Cover_Up(2, 25, 77, 31);
         print(2, 25, "\x03l\x05" "1ERROR CREATING INCLUSION FILE!");
-        platform::TheConsole().GetCh();
+        platform::TheConsole().GetPlainKey();
       }
       platform::TheConsole().ClrScr();
       DisplayScreen(1);
@@ -399,7 +409,7 @@ void MenuLoop(Editor& ed) {
   while (!ed.Finished) {
     Cover_Up(2, 25, 77, 31);
     DrawValues(ed);
-    int key = con.GetCh();
+    int key = con.GetKey();  // an extended key means nothing here
     Command(ed, key < 0 ? '-' : Upper(key));
   }
 }

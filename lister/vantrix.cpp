@@ -6,6 +6,7 @@
 #include "common/output.h"
 #include "common/strings.h"
 #include "lister/run.h"
+#include "lister/vtx_screens.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/shell.h"
@@ -99,13 +100,13 @@ void ListingRun(Run& run) {
   DisplayScreen(run, 1);
   std::string title = Format("\x05" "a\x03l%s Master Files Lister and MORE!", kVersion);
   PrintText(center(title, 80), 3, title);
-  print(22, 21, "\x05" "6\x03o%s", run.CLS.c_str());
+  ShowField(StatusField::kCommandLine, run.CLS);
   if (run.INI.Share) {
     share_installed(run);
     detect_multitask(run);
     ShowMultitasker(run);
   } else {
-    print(66, 22, "\x05" "6\x03oNO");
+    ShowField(StatusField::kFileSharing, "NO");
   }
   if (run.OnLine) {
     if (run.OkDebug) run.Debug("ANSI is %s", run.Ansi ? "ON" : "OFF");

@@ -119,7 +119,7 @@ void Run::bye(int reason, const char* format, ...) {
       PrintText(center(line1, 80), 17, line1);
       PrintText(center(line2, 80), 19, line2);
       PrintText(center(line3, 80), 21, line3);
-      con.GetCh();
+      con.GetPlainKey();
     }
     Log("!!! Shutting down: Reason #%d - %s", reason, message.c_str());
     closing = platform::FormatLocal("[Log file closed (error): %B %d, %Y at %H:%M.%S]", now);

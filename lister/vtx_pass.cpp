@@ -9,6 +9,7 @@
 #include "common/strings.h"
 #include "lister/ext_index.h"
 #include "lister/run.h"
+#include "lister/vtx_screens.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 
@@ -66,7 +67,8 @@ void ShowElapsed(Run& run, int64_t* shown) {
   if (*shown == elapsed) return;
   *shown = elapsed;
   long minutes = elapsed / 60, seconds = elapsed % 60;
-  print(37, 17, "\x05" "3\x03o%ld min%s., %ld sec%s.  ", minutes, Plural(minutes), seconds, Plural(seconds));
+  ShowField(StatusField::kElapsedTime,
+            Format("%ld min%s., %ld sec%s.  ", minutes, Plural(minutes), seconds, Plural(seconds)));
 }
 
 // "%luk" of a size, into `digits`.
@@ -92,20 +94,29 @@ struct PendingFields {
 
 void DrawPending(Run& run, PendingFields& pending, const UploadsRec& rec) {
   if (pending.record) {
-    print(52, 12, "\x05" "2\x03o%3lu", static_cast<unsigned long>(pending.number));
-    print(13, 12, "\x05" "2\x03o%12s", rec.filename.c_str());
-    print(33, 12, "\x05" "2\x03o%luk    ", static_cast<unsigned long>(pending.size));
-    print(16, 13, "\x05" "2\x03o%-59s", ShortenString(StripColor(rec.description), 59).c_str());
+    ShowField(StatusField::kFileNo, Format("%3lu", static_cast<unsigned long>(pending.number)));
+    ShowField(StatusField::kFileName, Format("%12s", rec.filename.c_str()));
+    ShowField(StatusField::kSize, Format("%luk    ", static_cast<unsigned long>(pending.size)));
+    ShowField(StatusField::kFileDescription, ShortenString(StripColor(rec.description), 59));
   }
   if (pending.totals) {
-    print(16, 17, "\x05" "3\x03o%lu", static_cast<unsigned long>(run.TotalFileCount));
-    print(69, 17, "\x05" "3\x03o%luk", static_cast<unsigned long>(run.TotalByteSize));
+    ShowField(StatusField::kTotalFiles, Format("%lu", static_cast<unsigned long>(run.TotalFileCount)));
+    ShowField(StatusField::kTotalBytes, Format("%luk", static_cast<unsigned long>(run.TotalByteSize)));
   }
   pending = PendingFields{};
 }
 
+// Names match without regard to case: WWIV 5 boards keep their data-file names in lower case, and the
+// inclusion lines are upper-cased as they are read.
+bool Included(const std::unordered_set<std::string>& included, const std::string& filename) {
+  std::string name = filename;
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return included.count(name) != 0;
+}
+
 bool Selected(const Run& run, const std::unordered_set<std::string>& included, const DirectoryRec& dir) {
-  if (!included.count(dir.filename)) return false;
+  if (!Included(included, dir.filename)) return false;
   if (run.DSL && dir.dsl < run.DSL) return false;
   if (run.DAR && !(dir.dar & run.DAR)) return false;
   if (run.IgnoreCD && (dir.mask & kDirMaskCdrom)) return false;
@@ -239,17 +250,22 @@ void DirectoryPass(Run& run) {
     ReadAhead(run, included, dirs, d + 1, NumberDirectories);
     // D8
     if (!ini.Quiet) {
-      print(66, 21, "\x05" "6\x03o%s", CDR ? "CD-ROM    " : "HARD DRIVE");
-      print(12, 7, "\x05" "5\x03o%-24s", ShortenString(dir.path, 24).c_str());
-      print(46, 7, "\x05" "5\x03o%-8s", dir.filename.c_str());
-      print(16, 8, "\x05" "5\x03o%-48s", dir.name.c_str());
+      ShowField(StatusField::kDriveType, CDR ? "CD-ROM    " : "HARD DRIVE");
+      ShowField(StatusField::kDirPath, ShortenString(dir.path, 24));
+      ShowField(StatusField::kDirName, dir.filename);
+      ShowField(StatusField::kDirDescription, dir.name);
+      // What the fields below show is of the last directory until this one's count and files come.
+      for (StatusField f : {StatusField::kNumberOfFiles, StatusField::kFileNo, StatusField::kFileName,
+                            StatusField::kSize, StatusField::kFileDescription})
+        ShowField(f, "");
     }
     // D9
     RecordReader records(*dir_file, kUploadsRecSize);
     const uint8_t* header;
     uint32_t NumberFiles = records.Read(0, &header) ? DecodeUploadsRec(header).numbytes : 0;
     // D10, D11
-    if (NumberFiles > 0 && !ini.Quiet) print(67, 7, "\x05" "5\x03o%-4lu", static_cast<unsigned long>(NumberFiles));
+    if (NumberFiles > 0 && !ini.Quiet)
+      ShowField(StatusField::kNumberOfFiles, Format("%-4lu", static_cast<unsigned long>(NumberFiles)));
     run.Log("    Number of files: %lu", static_cast<unsigned long>(NumberFiles));
 
     std::unique_ptr<ExtIndex> ext;
@@ -277,7 +293,7 @@ void DirectoryPass(Run& run) {
       // `rec` still holds the record the pending fields are of.
       if ((pending.record || pending.totals) && con.FrameDue()) DrawPending(run, pending, rec);
       if (con.KbHit()) {
-        int key = con.GetCh();
+        int key = con.GetKey();
         if (key == 'F' || key == 'f') {
           DrawPending(run, pending, rec);
           ini.Quiet = !ini.Quiet;
@@ -286,7 +302,7 @@ void DirectoryPass(Run& run) {
           else
             Cover_Up(3, 25, 77, 0);
           con.Present();  // the answer to a key is shown at once, not with the next frame
-        } else if (key >= 0) {
+        } else if (key >= 0 && key < platform::kExtendedKey) {  // an extended key means nothing here
           run.Abort = true;
         }
       }

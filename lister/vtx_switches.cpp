@@ -8,9 +8,14 @@
 
 namespace {
 
-std::string Cut(std::string s, size_t limit) {
-  if (s.size() > limit) s.resize(limit);
-  return s;
+constexpr size_t kFilesBbsNameLimit = 12;
+constexpr size_t kCdromDriveLimit = 10;
+
+// A file name longer than its field is refused, not cut to the name of another file.
+bool NameFits(Run& run, const char* which, const std::string& name, size_t limit) {
+  if (name.size() <= limit) return true;
+  run.Log("ERR: %s file name is longer than %u characters: %s", which, static_cast<unsigned>(limit), name.c_str());
+  return false;
 }
 
 // A decimal number that saturates instead of wrapping: blanks, a sign, digits.
@@ -31,12 +36,16 @@ bool Flip(bool& flag) { return flag = !flag; }
 
 void SwitchA(Run& run, const std::string& value) {
   if (!value.empty() && value[0] == '!') {
-    std::string name = value.size() > 1 ? Cut(value.substr(1), kFileNameLimit) : "VANTRIX.INC";
+    std::string name = value.size() > 1 ? value.substr(1) : "VANTRIX.INC";
+    // A refused name builds nothing: the run ends as a failed build does.
+    if (!NameFits(run, "/A!", name, kFileNameLimit))
+      run.bye(13, "Error creating %s -- inclusion file.", name.c_str());
     run.Log("/A! (Created new inclusion file called %s)", name.c_str());
     if (!CreateInclusionFile(run, name)) run.bye(13, "Error creating %s -- inclusion file.", name.c_str());
     run.bye(0, "Created new inclusion file called %s", name.c_str());
   }
-  run.INI.IFile = value.empty() ? "VANTRIX.INC" : Cut(value, kFileNameLimit);
+  if (!NameFits(run, "/A", value, kFileNameLimit)) run.bye(13, "Error creating %s -- inclusion file.", value.c_str());
+  run.INI.IFile = value.empty() ? "VANTRIX.INC" : value;
   run.Log("/A (Created new inclusion file called %s)", run.INI.IFile.c_str());
   if (!CreateInclusionFile(run, run.INI.IFile))
     run.bye(13, "Error creating %s -- inclusion file.", run.INI.IFile.c_str());
@@ -75,6 +84,8 @@ void SwitchD(Run& run, const std::string& value) {
 }
 
 void SwitchF(Run& run, const std::string& value) {
+  // Turning the lists on with a name that does not fit changes nothing; turning them off ignores it.
+  if (!run.INI.FileBBS && value != "F" && !NameFits(run, "/F", value, kFilesBbsNameLimit)) return;
   run.INI.FileBBS = !run.INI.FileBBS;
   if (!run.INI.FileBBS) {
     run.Log("/F toggle (Turning off FILES.BBS type file creation)");
@@ -83,7 +94,7 @@ void SwitchF(Run& run, const std::string& value) {
   if (value == "F")
     run.FileBBSname = "FILES.BBS";
   else
-    run.FileBBSname = Cut(value, 12);
+    run.FileBBSname = value;
   run.Log("/F toggle (Creating FILES.BBS type files.)");
   if (run.FileBBSname.empty())
     run.Log("   Using DATA file for files' names.");
@@ -111,7 +122,8 @@ void SwitchI(Run& run, const std::string& value) {
   if (value.empty()) run.bye(16, "/I switch (no filename specified)");
   std::string name = value;
   if (name.find('.') == std::string::npos) name += ".INC";
-  run.INI.IFile = Cut(name, kFileNameLimit);
+  if (!NameFits(run, "/I", name, kFileNameLimit)) return;
+  run.INI.IFile = name;
   if (!FileExist(run, run.INI.IFile))
     run.bye(17, "Cound not find the /I specified file (%s)!", run.INI.IFile.c_str());
   run.Log("/I switch (Use other inclusion file)");
@@ -150,7 +162,8 @@ void SwitchO(Run& run, const std::string& value) {
     run.Log("/O switch (Used, but NO path was specified, using default)");
     return;
   }
-  run.INI.OutFile = Cut(value, kFileNameLimit);
+  if (!NameFits(run, "/O", value, kFileNameLimit)) return;
+  run.INI.OutFile = value;
   run.Log("/O switch (Use {different} output file)");
   run.Log("   Using %s for output file name.", run.INI.OutFile.c_str());
 }
@@ -160,9 +173,12 @@ void SwitchR(Run& run, const std::string& value) {
     run.Log("ERR: /R was used, but no drive(s) were specified.");
     return;
   }
-  run.CDROMdrive = Cut(value, 10);
+  run.CDROMdrive = value.substr(0, kCdromDriveLimit);
   size_t n = run.CDROMdrive.size();
   run.Log("/R switch (specify CD-ROM drives)");
+  if (value.size() > kCdromDriveLimit)
+    run.Log("ERR: /R takes at most %u drives, %s not marked as CD-ROM.", static_cast<unsigned>(kCdromDriveLimit),
+            value.substr(kCdromDriveLimit).c_str());
   run.Log("   Setting up for %d manually specified CD-ROM drive%s.", static_cast<int>(n), n == 1 ? "" : "s");
   for (char c : run.CDROMdrive) run.Log("***Marking drive %c as CD-ROM.", c);
 }
@@ -190,6 +206,17 @@ void SwitchW(Run& run, const std::string& value) {
   run.Log("   The WWIV colors being used session are:");
   for (unsigned k = 0; k < 10; ++k)
     run.Log("\xAF\xAF\xAF" "Color %u is this: %sX", k, run.Color[k].c_str());
+}
+
+// The colour table follows the WWIV flag as the switches leave it: the normal colours when it is on and
+// no /W filled the table, the table as /W filled it, or no codes at all when it is off.
+void SettleColors(Run& run) {
+  for (int k = 0; k < 10; ++k) {
+    if (!run.INI.WWIV)
+      run.Color[k].clear();
+    else if (run.Color[k].empty())
+      run.Color[k] = std::string(1, kColorByte) + static_cast<char>('0' + k);
+  }
 }
 
 }  // namespace
@@ -269,4 +296,5 @@ void ParseSwitches(Run& run) {
         break;  // ".", "L", "*", "?", "C" act at their own steps; other letters mean nothing
     }
   }
+  SettleColors(run);
 }

@@ -4,6 +4,7 @@
 #include "common/format.h"
 #include "common/output.h"
 #include "lister/run.h"
+#include "lister/vtx_screens.h"
 #include "platform/clock.h"
 #include "platform/probes.h"
 
@@ -53,7 +54,8 @@ uint32_t date_to_daten() { return static_cast<uint32_t>(platform::Now()); }
 
 std::string daten_to_date(uint32_t daten) {
   platform::CalendarTime t = platform::ToLocal(daten);
-  return Format("%02d/%02d/%02d", t.month, t.day, t.year - 1900);
+  // The last two digits of the year, as the record's own date text has them (2023 gives 23).
+  return Format("%02d/%02d/%02d", t.month, t.day, t.year % 100);
 }
 
 void share_installed(Run& run) {
@@ -136,6 +138,6 @@ void ShowMultitasker(Run& run) {
   }
   platform::DosVersion dos = platform::GetDosVersion();
   MultitaskerText text = DescribeMultitasker(run.multitasker, dv, win, dos.major, dos.minor);
-  print(66, 22, "\x05" "6\x03o%s", text.screen.c_str());
+  ShowField(StatusField::kFileSharing, text.screen);
   run.Log("   Multitasker being used is: %s", text.log.c_str());
 }

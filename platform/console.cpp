@@ -159,6 +159,20 @@ int Console::GetCh() {
   return Keys().ReadKey();
 }
 
+int Console::GetKey() {
+  int key = GetCh();
+  if (key != 0) return key;
+  int code = Keys().ReadKey();  // the rest of the same key: no new wait
+  return code < 0 ? -1 : kExtendedKey + code;
+}
+
+int Console::GetPlainKey() {
+  for (;;) {
+    int key = GetKey();
+    if (key < kExtendedKey) return key;
+  }
+}
+
 void Console::Present() {
   ChooseBackend();
   if (terminal_) terminal_->Present();

@@ -45,6 +45,9 @@ class KeySource {
 
 std::unique_ptr<KeySource> StdinKeys();
 
+// The code of an extended key, read as one key: kExtendedKey plus its scan code.
+constexpr int kExtendedKey = 256;
+
 class Terminal;
 
 class Console {
@@ -76,6 +79,11 @@ class Console {
   bool FrameDue();
   // A key wait: the screen is shown (and logged for tests) first. -1 at the end of input.
   int GetCh();
+  // A key wait where an extended key (0 then its scan code) is one key: a byte, or kExtendedKey plus
+  // the scan code. -1 at the end of input, also when it ends between the two.
+  int GetKey();
+  // A key wait that only a byte ends: extended keys, which mean nothing there, are passed over.
+  int GetPlainKey();
   // A key source set before the backend is chosen keeps the console headless (scripted keys).
   void SetKeySource(std::unique_ptr<KeySource> keys);
 

@@ -4,6 +4,7 @@
 // and hand-made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -428,7 +429,7 @@ std::vector<Case> DirFileCases() {
            },
        .args = {"/M"},
        .report_has = {Entry("ONE     .ZIP", "2k", percents) + "              TESTER" + std::string(24, ' ') +
-                      "  [000 d/l's]  (11/13/123)\r\n\r\n"}},
+                      "  [000 d/l's]  (11/13/23)\r\n\r\n"}},
       {.name = "DescriptionEndingInColourByte",
        .damage =
            [](const fs::path& r) {
@@ -870,28 +871,83 @@ TEST(RealWwivRun, Wwiv5DirectoryTableAndWwiv4ChainFile) {
                  ">*>*>* ERR: Modem port (COM1) is not being used. *<*<*<\r\n",
                  "/A (Created new inclusion file called VANTRIX.INC)\r\n", "   Number of directories is: 42\r\n"},
                 "log");
-  // Only the upper-case names can match an (upper-cased) inclusion line; their .DIR files are absent.
-  std::vector<std::string> skipped;
-  for (const std::string& line : e2e::Lines(o.log))
-    if (line.starts_with("!!!")) skipped.push_back(line);
-  EXPECT_EQ(skipped, (std::vector<std::string>{
-                         "!!!DATA\\LINUX.DIR does not exist, skipping to next directory.",
-                         "!!!DATA\\SYSOP.DIR does not exist, skipping to next directory.",
-                         "!!!DATA\\WWIVSTUF.DIR does not exist, skipping to next directory.",
-                         "!!!DATA\\MISC.DIR does not exist, skipping to next directory.",
-                     }))
-      << o.log;
-  ExpectNone(o.log, {"Processing:"}, "log");
-  EXPECT_EQ(e2e::ReadFile(bbs / "VANTRIX.INC"),
+  const std::string inc = e2e::ReadFile(bbs / "VANTRIX.INC");
+  EXPECT_EQ(inc,
             "inbound\r\nansiscrn\r\nansi\r\nLINUX\r\nSYSOP\r\nWWIVSTUF\r\nMISC\r\nbbsfiles\r\nbible\r\nc\r\n"
             "comm\r\ncompress\r\ncplusplu\r\ndiskman\r\ndjgpp\r\ndoors\r\neditor\r\nfidonews\r\nfilelist\r\n"
             "freenet\r\nfsf\r\ngames\r\ngif\r\nmaximus\r\nnewcomer\r\nnewfiles\r\nnews\r\nnodelist\r\n"
             "offline\r\nomrs\r\noriginal\r\npersonal\r\nprogramm\r\nsndfiles\r\nstory\r\ntextfile\r\nub1\r\n"
             "uploads\r\nvirus\r\nwindoze\r\nwwivsoft\r\nxenos\r\n");
+  // Every name matches its (upper-cased) inclusion line, whatever its case; no .DIR file is there.
+  std::vector<std::string> skipped, expected;
+  for (const std::string& line : e2e::Lines(o.log))
+    if (line.starts_with("!!!")) skipped.push_back(line);
+  for (const std::string& name : e2e::Lines(inc))
+    if (!name.empty()) expected.push_back("!!!DATA\\" + name + ".DIR does not exist, skipping to next directory.");
+  ASSERT_EQ(expected.size(), 42u);
+  EXPECT_EQ(skipped, expected) << o.log;
+  ExpectNone(o.log, {"Processing:"}, "log");
   std::string report = e2e::ReadFile(bbs / "VANTRIX.LST");
   EXPECT_TRUE(report.ends_with(
       " With your SysOp: The SysOp\r\n\r\n\r\nTotal Number of Files Listed: 0\r\n       Total Number of Bytes: 0k\r\n"))
       << report;
+}
+
+// A WWIV 5 board with its data files: a .DIR file for each directory of the real table, named as the
+// table stores it (38 of the 42 names are lower case), one file in each.
+class Wwiv5Board : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path dirs = fs::path(TESTDATA_DIR) / "wwiv5-board-DIRS.DAT";
+    ASSERT_TRUE(fs::exists(dirs)) << TESTDATA_DIR;
+    e2e::MakeBbs(bbs_.path(), {"--dirs", "2", "--files", "2"});
+    const std::string table = e2e::ReadFile(dirs);
+    fs::copy_file(dirs, Data(bbs_.path(), "DIRS.DAT"), fs::copy_options::overwrite_existing);
+    for (size_t k = 0; k < table.size() / bw::kDirectoryRecSize; ++k) {
+      std::string field = table.substr(k * bw::kDirectoryRecSize + bw::directory::kFilename.offset,
+                                       bw::directory::kFilename.width);
+      std::string name = field.substr(0, field.find('\0'));
+      names_.push_back(name);
+      bw::WriteFile(Data(bbs_.path(), name + ".DIR"), bw::DirFile({File("F" + std::to_string(k) + ".ZIP", name, 1024)}));
+    }
+  }
+  // The data-file names of the "Processing:" lines, in order.
+  std::vector<std::string> Processed(const std::string& log) const {
+    std::vector<std::string> got;
+    const std::string lead = "\xF9\xF9\xF9Processing: ";
+    for (const std::string& line : e2e::Lines(log))
+      if (line.starts_with(lead)) got.push_back(line.substr(lead.size()));
+    return got;
+  }
+
+  e2e::TempDir bbs_;
+  std::vector<std::string> names_;
+};
+
+TEST_F(Wwiv5Board, ACompleteInclusionFileListsEveryDirectory) {
+  ASSERT_EQ(names_.size(), 42u);
+  ASSERT_EQ(std::count_if(names_.begin(), names_.end(),
+                          [](const std::string& n) { return n.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos; }),
+            38);
+  Outcome o = RunLister(bbs_.path(), {"/A"});
+  ExpectCleanEnd(o, 0);
+  EXPECT_EQ(Processed(o.log), names_) << o.log;
+  ExpectNone(o.log, {"!!!"}, "log");
+  std::vector<std::string> report_has;
+  for (size_t k = 0; k < names_.size(); ++k)
+    report_has.push_back(Entry(bw::AlignedName("F" + std::to_string(k) + ".ZIP"), "1k", names_[k]));
+  const std::string report = e2e::ReadFile(bbs_ / "VANTRIX.LST");
+  ExpectInOrder(report, report_has, "report");
+  EXPECT_NE(report.find("Total Number of Files Listed: 42\r\n"), std::string::npos) << report;
+}
+
+TEST_F(Wwiv5Board, OneDirectoryByItsLowerCaseName) {
+  Outcome o = RunLister(bbs_.path(), {"/I:inbound"});
+  ExpectCleanEnd(o, 0);
+  EXPECT_EQ(Processed(o.log), std::vector<std::string>{"inbound"}) << o.log;
+  const std::string report = e2e::ReadFile(bbs_ / "VANTRIX.LST");
+  EXPECT_NE(report.find(Entry("F0      .ZIP", "1k", "inbound")), std::string::npos) << report;
+  EXPECT_NE(report.find("Total Number of Files Listed: 1\r\n"), std::string::npos) << report;
 }
 
 }  // namespace

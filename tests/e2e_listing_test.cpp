@@ -58,6 +58,11 @@ const std::string kBeta = "\n\n" + Sp(20) +
                           "Directory Name : Beta : 1 files\xC6\xCD\xCD\xC4\xC4\n" +
                           kRule + "BETA    .ZIP  1k     Beta file" + Sp(50) + "\n";
 
+const std::string kLower = "\n\n" + Sp(19) +
+                           "\xC4\xC4\xCD\xCD\xB5"
+                           "Directory Name : Lower : 1 files\xC6\xCD\xCD\xC4\xC4\n" +
+                           kRule + "LOWER   .ZIP  1k     Lower file" + Sp(49) + "\n";
+
 struct InclusionCase {
   std::string name;
   std::vector<std::string> lines;
@@ -99,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "\n 2 files processed -- 2k bytes\nTotal time to run: 0 min., 0 sec.\n" + kFinished},
         InclusionCase{
             "Repeated", {"ALPHA", "ALPHA", "alpha"}, kAlpha, kOne, P("ALPHA") + "    Number of files: 1\n" + kOneEnd},
-        InclusionCase{"LowerCaseStoredName", {"lower", "LOWER"}, "", kNone, kNoneEnd},
+        InclusionCase{"LowerCaseStoredName", {"lower", "LOWER"}, kLower, kOne, P("lower") + "    Number of files: 1\n" + kOneEnd},
         InclusionCase{"EmptyFile", {}, "", kNone, kNoneEnd},
         // 83 characters: read as 79 and then "BETA".
         InclusionCase{"LongLineInPieces",
@@ -544,13 +549,13 @@ TEST(Writer, LongFieldsAndUnusualTexts) {
             "Directory Name : Big : 4 files\xC6\xCD\xCD\xC4\xC4\n" +
             kRule;
   report += "BIG     .ISO  195312k  Big image" + Sp(50) + "\n";
-  report += Sp(14) + std::string(35, 'U') + "  [65535 d/l's]  (11/13/123)\n\n";
+  report += Sp(14) + std::string(35, 'U') + "  [65535 d/l's]  (11/13/23)\n\n";
   report += "LINES   .TXT  1k     Twolines" + Sp(51) + "\n";
-  report += Sp(14) + Sp(30) + "  [000 d/l's]  (11/13/123)\n\n";
+  report += Sp(14) + Sp(30) + "  [000 d/l's]  (11/13/23)\n\n";
   report += "FULL    .TXT  1k     " + std::string(58, 'D') + " \n";
-  report += Sp(14) + "SOMEONE" + Sp(23) + "  [005 d/l's]  (11/13/123)\n\n";
+  report += Sp(14) + "SOMEONE" + Sp(23) + "  [005 d/l's]  (11/13/23)\n\n";
   report += "PCT     .TXT  1k     100% sure %s%n" + Sp(45) + "\n";
-  report += Sp(14) + "%s%d" + Sp(26) + "  [009 d/l's]  (11/13/123)\n\n";
+  report += Sp(14) + "%s%d" + Sp(26) + "  [009 d/l's]  (11/13/23)\n\n";
   report += "\n\nTotal Number of Files Listed: 4\n       Total Number of Bytes: 195315k\n";
   EXPECT_EQ(o.written, (minibbs::Tree{{"VANTRIX.LST", Crlf(report)}}));
 }

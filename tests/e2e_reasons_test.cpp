@@ -225,6 +225,31 @@ std::vector<ReasonCase> Cases() {
                kOpened + kEarly + "!!! Shutting down: Reason #16 - /I switch (no filename specified)\n" + kError,
                {},
                {"VANTRIX.$$$"}});
+  // A name longer than its field builds nothing: the run ends as a failed build does.
+  const std::string name81 = std::string(77, 'N') + ".INC";
+  c.push_back({"InclusionFileNameTooLong",
+               {"/A" + name81},
+               {},
+               {},
+               13,
+               kOpened + "ERR: /A file name is longer than 80 characters: " + name81 + "\n" + kEarly +
+                   "!!! Shutting down: Reason #13 - Error creating " + name81 + " -- inclusion file.\n" + kError});
+  c.push_back({"InclusionFileNameTooLongToBuildOnly",
+               {"/A!" + name81},
+               {},
+               {},
+               13,
+               kOpened + "ERR: /A! file name is longer than 80 characters: " + name81 + "\n" + kEarly +
+                   "!!! Shutting down: Reason #13 - Error creating " + name81 + " -- inclusion file.\n" + kError});
+  // 76 letters and the ".INC" appended make 80: the whole name is looked for.
+  c.push_back({"InclusionFileOf80CharactersMissing",
+               {"/I" + std::string(76, 'N')},
+               {},
+               {},
+               17,
+               kOpened + "ERR: Vantrix could not locate " + std::string(76, 'N') + ".INC!\n" + kEarly +
+                   "!!! Shutting down: Reason #17 - Cound not find the /I specified file (" + std::string(76, 'N') +
+                   ".INC)!\n" + kError});
   c.push_back({"InclusionFileMissing",
                {"/Imissing"},
                {},

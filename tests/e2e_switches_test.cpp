@@ -64,11 +64,11 @@ const std::string kSunset = "SUNSET  .GIF  3k     A sunset" + Sp(51) + "\n";
 const std::string kSunsetReal = "SUNSET  .GIF  0k     A sunset" + Sp(51) + "\n";
 const std::string kDoom = "DOOM    .ZIP  2343k  Doom shareware" + Sp(45) + "\n";
 const std::string kReadmeExt = Sp(21) + "First line\n" + Sp(21) + "Second line\n";
-const std::string kAbcLong = Sp(14) + "JOHN DOE #1" + Sp(19) + "  [007 d/l's]  (11/11/123)\n\n";
-const std::string kReadmeLong = Sp(14) + "JANE" + Sp(26) + "  [123 d/l's]  (11/13/123)\n\n";
-const std::string kGoneLong = Sp(14) + "NOBODY" + Sp(24) + "  [000 d/l's]  (10/25/123)\n\n";
-const std::string kSunsetLong = Sp(14) + "PAINTER" + Sp(23) + "  [042 d/l's]  (11/12/123)\n\n";
-const std::string kDoomLong = Sp(14) + "ID" + Sp(28) + "  [1000 d/l's]  (11/13/123)\n\n";
+const std::string kAbcLong = Sp(14) + "JOHN DOE #1" + Sp(19) + "  [007 d/l's]  (11/11/23)\n\n";
+const std::string kReadmeLong = Sp(14) + "JANE" + Sp(26) + "  [123 d/l's]  (11/13/23)\n\n";
+const std::string kGoneLong = Sp(14) + "NOBODY" + Sp(24) + "  [000 d/l's]  (10/25/23)\n\n";
+const std::string kSunsetLong = Sp(14) + "PAINTER" + Sp(23) + "  [042 d/l's]  (11/12/23)\n\n";
+const std::string kDoomLong = Sp(14) + "ID" + Sp(28) + "  [1000 d/l's]  (11/13/23)\n\n";
 const std::string kSunsetGif = Sp(14) + "(640x480 -- 256 colors)\n";
 const std::string kTotals = "\n\nTotal Number of Files Listed: 5\n       Total Number of Bytes: 3443k\n";
 
@@ -170,6 +170,22 @@ const std::string kNormalColours =
     "\xAF\xAF\xAF"
     "Color 9 is this: \x03"
     "9X\n";
+// The log's list of the colour table whose codes are `codes`.
+std::string ColourLines(const std::string& codes) {
+  std::string s = "   The WWIV colors being used session are:\n";
+  for (size_t k = 0; k < 10; ++k)
+    s += "\xAF\xAF\xAF" "Color " + std::to_string(k) + " is this: \x03" + codes[k] + "X\n";
+  return s;
+}
+
+// A report in the normal colours with colour code k replaced by codes[k].
+std::string Recoloured(const std::string& report, const std::string& codes) {
+  std::string s = report;
+  for (size_t i = 0; i + 1 < s.size(); ++i)
+    if (s[i] == '\x03') s[i + 1] = codes[static_cast<size_t>(s[i + 1] - '0')];
+  return s;
+}
+
 const std::string kDefaultIni =
     "1030\n0\nVANTRIX.INC\nVANTRIX.LST\n1\n1016\n760\n1000\n744\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n";
 // The editor started with no input quits as its "-" command does; with no settings file it saves.
@@ -233,14 +249,43 @@ std::vector<SwitchCase> Cases() {
            kOpening + kDirs + kProcUp + ">>> Creating FILES\\UP\\UPLOADS.BBS (FILES.BBS)\n" + kFiles3 + kProcPics +
            ">>> Creating FILES\\PICS\\PICS.BBS (FILES.BBS)\n" + kFiles1 + kProcCd + kFiles1 + kEnd});
 
-  // A /W that turns the codes off leaves the colours of an earlier /W in place.
+  // The colour codes follow the flag's final value: a /W that turns them off leaves none.
   c.push_back({"ColoursOnThenOff",
                {"/W", "/W"},
                {},
                0,
-               {{"VANTRIX.LST", kColourReport}},
+               {{"VANTRIX.LST", kReport}},
                kOpened + "/W toggle (Use WWIV color codes)\n   Using normal colors.\n" + kNormalColours +
                    "/W toggle (Do not use WWIV color codes)\n" + kOpening + kPass + kEnd});
+
+  c.push_back({"ColourFileThenOff",
+               {"/Wcolors.txt", "/W"},
+               [](minibbs::Bbs& b) { b.files["COLORS.TXT"] = "abcdefghij\r\n"; },
+               0,
+               {{"VANTRIX.LST", kReport}},
+               kOpened + "/W toggle (Use WWIV color codes)\n   Using COLORS.TXT custom color file.\n" +
+                   ColourLines("abcdefghij") + "/W toggle (Do not use WWIV color codes)\n" + kOpening + kPass + kEnd});
+
+  // The settings' colour codes need no /W: the normal colours.
+  c.push_back({"SettingsColours",
+               {},
+               [](minibbs::Bbs& b) { b.ini.WWIV = 1; },
+               0,
+               {{"VANTRIX.LST", kColourReport}},
+               kOpened + kOpening + kPass + kEnd});
+
+  // Turned off and on again with a colour file: the file's colours.
+  c.push_back({"SettingsColoursOffThenColourFile",
+               {"/W", "/Wcolors.txt"},
+               [](minibbs::Bbs& b) {
+                 b.ini.WWIV = 1;
+                 b.files["COLORS.TXT"] = "abcdefghij\r\n";
+               },
+               0,
+               {{"VANTRIX.LST", Recoloured(kColourReport, "abcdefghij")}},
+               kOpened + "/W toggle (Do not use WWIV color codes)\n/W toggle (Use WWIV color codes)\n"
+                         "   Using COLORS.TXT custom color file.\n" +
+                   ColourLines("abcdefghij") + kOpening + kPass + kEnd});
 
   c.push_back({"NormalColoursQuiet",
                {"/W", "/Q"},
@@ -409,6 +454,22 @@ std::vector<SwitchCase> Cases() {
                {{"REPORT.TXT", kReport}},
                kOpened + "/O switch (Use {different} output file)\n   Using REPORT.TXT for output file name.\n" +
                    "   Opening REPORT.TXT in create mode.\n" + kPass + kEnd});
+
+  // Names as long as their fields are taken whole: 80 characters for the report, 12 for the lists.
+  const std::string report80 = std::string(76, 'R') + ".LST";
+  c.push_back({"NamesAsLongAsTheirFields",
+               {"/O" + report80, "/FABCDEFGH.TXT"},
+               {},
+               0,
+               {{report80, kReport},
+                {"FILES/UP/ABCDEFGH.TXT", kUpBbsHeader + kUpBlock},
+                {"FILES/PICS/ABCDEFGH.TXT", kPicsBbsHeader + kPicsBlock}},
+               kOpened + "/O switch (Use {different} output file)\n   Using " + report80 +
+                   " for output file name.\n/F toggle (Creating FILES.BBS type files.)\n"
+                   "   Using ABCDEFGH.TXT for file names.\n   Opening " +
+                   report80 + " in create mode.\n" + kDirs + kProcUp +
+                   ">>> Creating FILES\\UP\\ABCDEFGH.TXT (FILES.BBS)\n" + kFiles3 + kProcPics +
+                   ">>> Creating FILES\\PICS\\ABCDEFGH.TXT (FILES.BBS)\n" + kFiles1 + kProcCd + kFiles1 + kEnd});
 
   // /L acts once however often it is given; /* writes nothing while the log is off.
   c.push_back({"LogDisabled",
@@ -700,6 +761,36 @@ INSTANTIATE_TEST_SUITE_P(
                     "/R switch (specify CD-ROM drives)\n   Setting up for 1 manually specified CD-ROM drive.\n"
                     "***Marking drive X as CD-ROM.\n"},
         LogLineCase{"OutputWithoutName", {"/O"}, "/O switch (Used, but NO path was specified, using default)\n"},
+        // A name longer than its field is refused whole; the run goes on with the name it had.
+        LogLineCase{"OutputNameTooLong",
+                    {"/O" + std::string(77, 'R') + ".LST"},
+                    "ERR: /O file name is longer than 80 characters: " + std::string(77, 'R') + ".LST\n"},
+        LogLineCase{"InclusionNameTooLongWithItsExtension",
+                    {"/I" + std::string(77, 'N')},
+                    "ERR: /I file name is longer than 80 characters: " + std::string(77, 'N') + ".INC\n"},
+        LogLineCase{"ListNameTooLong",
+                    {"/FABCDEFGHI.TXT"},
+                    "ERR: /F file name is longer than 12 characters: ABCDEFGHI.TXT\n"},
+        // Turning the lists off takes no name, so none is refused.
+        LogLineCase{"ListsOffWithALongName",
+                    {"/F", "/FABCDEFGHI.TXT"},
+                    "/F toggle (Creating FILES.BBS type files.)\n   Using DATA file for files' names.\n"
+                    "/F toggle (Turning off FILES.BBS type file creation)\n"},
+        LogLineCase{"ElevenDrives",
+                    {"/RMNOPQRSTUVW"},
+                    "/R switch (specify CD-ROM drives)\nERR: /R takes at most 10 drives, W not marked as CD-ROM.\n"
+                    "   Setting up for 10 manually specified CD-ROM drives.\n"
+                    "***Marking drive M as CD-ROM.\n***Marking drive N as CD-ROM.\n***Marking drive O as CD-ROM.\n"
+                    "***Marking drive P as CD-ROM.\n***Marking drive Q as CD-ROM.\n***Marking drive R as CD-ROM.\n"
+                    "***Marking drive S as CD-ROM.\n***Marking drive T as CD-ROM.\n***Marking drive U as CD-ROM.\n"
+                    "***Marking drive V as CD-ROM.\n"},
+        LogLineCase{"TenDrives",
+                    {"/RMNOPQRSTUV"},
+                    "/R switch (specify CD-ROM drives)\n   Setting up for 10 manually specified CD-ROM drives.\n"
+                    "***Marking drive M as CD-ROM.\n***Marking drive N as CD-ROM.\n***Marking drive O as CD-ROM.\n"
+                    "***Marking drive P as CD-ROM.\n***Marking drive Q as CD-ROM.\n***Marking drive R as CD-ROM.\n"
+                    "***Marking drive S as CD-ROM.\n***Marking drive T as CD-ROM.\n***Marking drive U as CD-ROM.\n"
+                    "***Marking drive V as CD-ROM.\n"},
         LogLineCase{"MeaninglessSwitches", {"/Y", "NOSLASH", "/", "/3", "/1"}, ""},
         LogLineCase{"ListsOnAndOff",
                     {"/F", "/F"},

@@ -134,14 +134,16 @@ std::vector<InputCase> InputCases() {
       {"RightStopsAtTheEndOfTheText", "AB", 4, 0, Keys().Press(kRight, 3).Type("C").Press(kEnter).keys, "ABC",
        "ABC\xB1"},
       {"RightStopsAtTheWidth", "ABCDEF", 3, 0,
-       Keys().Press(kIns).Press(kRight, 5).Press(kLeft).Type("z").Press(kEnter).keys, "ABZDEF", "ABZDEF"},
+       Keys().Press(kIns).Press(kRight, 5).Press(kLeft).Type("z").Press(kEnter).keys, "ABZDEF", "ABZ"},
       {"LeftStopsAtTheStart", "B", 3, 0, Keys().Press(kLeft).Type("a").Press(kEnter).keys, "AB", "AB\xB1"},
-      {"LongerInitialTextComesBackWhole", long_name, 45, 0, Keys().Press(kEnter).keys, long_name, long_name},
+      // A text longer than the field comes back whole, but only the field's cells show it.
+      {"LongerInitialTextComesBackWhole", long_name, 45, 0, Keys().Press(kEnter).keys, long_name,
+       std::string(45, 'N')},
       {"LongerInitialTextTakesNothingInInsertMode", long_name, 45, 0, Keys().Type("X").Press(kEnter).keys,
-       long_name, long_name},
+       long_name, std::string(45, 'N')},
       {"LongerInitialTextAfterBackspaces", long_name, 45, 0,
        Keys().Press(kEnd).Press(kBs, 7).Type("X").Press(kEnter).keys, std::string(44, 'N') + "X",
-       std::string(44, 'N') + "X" + std::string(6, '\xB1')},
+       std::string(44, 'N') + "X"},
       {"NamesAreUpperCased", "", 10, 0, Keys().Type("new.inc").Press(kEnter).keys, "NEW.INC",
        "NEW.INC\xB1\xB1\xB1"},
       {"PortsStayAsTyped", "", 3, 1, Keys().Type("2f8").Press(kEnter).keys, "2f8", "2f8"},
@@ -168,6 +170,58 @@ TEST_F(EditorInput, ScriptedKeys) {
     EXPECT_EQ(script_->left(), 0u);
     EXPECT_FALSE(con_.cursor_visible);
   }
+}
+
+// A text longer than its field scrolls within it: nothing is drawn past the field, and the cursor
+// stays on the field or just after its last cell.
+TEST_F(EditorInput, LongTextsScrollWithinTheField) {
+  const std::string digits = "0123456789012345678901234567890123456789012345678901234567890123456789";
+  const std::string text = digits.substr(0, 60);
+  struct Case {
+    std::string name;
+    std::vector<int> keys;
+    std::string result;
+    std::string cells;  // the field's 20 cells afterwards
+    int cursor;         // the cursor's column at the last key, from the field's first
+  };
+  const Case cases[] = {
+      {"End", Keys().Press(kEnd).Press(kEnter).keys, text, text.substr(40), 20},
+      {"EndThenBackspaces", Keys().Press(kEnd).Press(kBs, 3).Press(kEnter).keys, text.substr(0, 57),
+       text.substr(37, 20), 20},
+      {"EndThenHome", Keys().Press(kEnd).Press(kHome).Press(kEnter).keys, text, text.substr(0, 20), 0},
+      {"EndThenLeftPastTheField", Keys().Press(kEnd).Press(kLeft, 25).Press(kEnter).keys, text,
+       text.substr(35, 20), 0},
+      {"EndThenDeleteInside", Keys().Press(kEnd).Press(kLeft, 5).Press(kDel).Press(kEnter).keys,
+       text.substr(0, 55) + text.substr(56), (text.substr(0, 55) + text.substr(56)).substr(39), 16},
+      {"EscEmptiesTheWholeField", Keys().Press(kEnd).Press(kEsc).Press(kEnter).keys, "",
+       std::string(20, '\xB1'), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    con_.attr = 0x07;
+    con_.ClrScr();
+    int length = 0;
+    EXPECT_EQ(Run(text, 20, 0, c.keys, &length), c.result);
+    EXPECT_EQ(Cells(20), c.cells);
+    // Nothing past the field.
+    EXPECT_EQ(con_.screen.RowBytes(kY - 1).substr(kX - 1 + 20), std::string(80 - (kX - 1 + 20), ' '));
+    for (int col = kX - 1 + 20; col < 80; ++col) EXPECT_EQ(con_.screen.At(col, kY - 1).attr, 0x07) << col;
+    ASSERT_FALSE(script_->columns.empty());
+    EXPECT_EQ(script_->columns.back(), kX + c.cursor);
+  }
+}
+
+// At the screen's right edge the cursor stays on the screen: the field scrolls before column 80.
+TEST_F(EditorInput, TheCursorStaysOnTheScreen) {
+  script_ = Install(Keys().Type("ABCDEFGHIJKLMNO").Press(kEnter).keys);
+  con_.GotoXY(71, kY);
+  std::string result;
+  EXPECT_EQ(Input(&result, "", 20, 0, kFieldColour), 15);
+  EXPECT_EQ(result, "ABCDEFGHIJKLMNO");
+  for (int column : script_->columns) EXPECT_LE(column, 80);
+  EXPECT_EQ(script_->columns.back(), 80);
+  // Ten columns are left: nine characters, and the empty cell the cursor stands on.
+  EXPECT_EQ(con_.screen.RowBytes(kY - 1).substr(70), "GHIJKLMNO\xB1");
 }
 
 TEST_F(EditorInput, AtMost80CharactersAreTaken) {

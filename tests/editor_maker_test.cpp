@@ -228,6 +228,24 @@ TEST(EditorMaker, TheWalkOnTheScreen) {
   EXPECT_NE(screens[7][1].find("Vantrix Configuration Editor"), std::string::npos);
 }
 
+// With /DEBUG the backup copy logs the command line that would make it, as a child program's does.
+TEST(EditorMaker, TheBackupCopyIsTracedWithDebug) {
+  e2e::TempDir dir;
+  WriteBbs(dir.path(), 3);
+  bbswriter::WriteFile(dir / "VANTRIX.INI", Ini("LISTS\\ALL.INC"));
+  bbswriter::WriteFile(dir / "LISTS" / "ALL.INC", kOld);
+  e2e::RunResult r = e2e::RunEditor(dir.path(), "/\rQ-", {"/DEBUG"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> lines = e2e::Lines(e2e::LogWithoutTimes(e2e::ReadFile(dir / "VANTRIX.LOG")));
+  ASSERT_GE(lines.size(), 6u);
+  lines.resize(6);  // the memory line and the closing line follow
+  EXPECT_EQ(lines, (std::vector<std::string>{"", "[VTXconfig v1.10 log opened: <time>]",
+                                             "/DEBUG -- Turning DEBUG information ON.", kMaker,
+                                             "DEBUG: Commandline: COPY LISTS\\ALL.INC LISTS\\ALL.TMP > NUL",
+                                             kQuitNoSave}));
+  EXPECT_EQ(e2e::ReadFile(dir / "LISTS" / "ALL.INC"), kOld);
+}
+
 TEST(EditorMaker, BackupCopyFailure) {
   // A folder in the default inclusion file's place exists but cannot be copied.
   e2e::TempDir dir;

@@ -386,6 +386,53 @@ TEST(EditorMenu, PortEditingScreens) {
   EXPECT_NE(again[12].find(Repeat("\xE2\x95\x90", 60)), std::string::npos) << again[12];
 }
 
+// Values are drawn over their fields' whole width and nothing past them; a name longer than its field
+// is cut at the field's end on the form and scrolls in the field editor, and is kept whole.
+TEST(EditorMenu, ValuesFillTheirFieldsAndStayInTheBox) {
+  std::string name = "D:\\";
+  while (name.size() < 70) name += "ABCDEFGHIJ";
+  name.resize(70);
+  std::string output = "E:\\" + std::string(74, 'O');  // 78 characters
+  const std::string side = "\xE2\x94\x82", block = "\xE2\x96\x88";
+  struct Case {
+    std::string name;
+    std::map<int, std::string> ini;
+    std::string keys;
+    size_t screen;  // the screen of the key wait to look at
+    size_t row;     // 0-based
+    std::string row_ends;
+    std::map<int, std::string> ini_after;  // the saved file's changed lines
+  };
+  const Case cases[] = {
+      // 0xffff, then FFF typed: the sixth cell is cleared.
+      {"PortFromSixCellsToFive", {{6, "65535"}}, "1FFF\r*", 5, 11, "[1]: 0xfff        [2]: 0x2f8        [3]: 0x3e8        [4]: 0x2e8" + std::string(9, ' ') + side + block,
+       {{6, "4095"}}},
+      {"LongNamesCutAtTheField", {{3, name}, {4, output}}, "-", 0, 6, name.substr(0, 51) + " " + side + block, {}},
+      {"LongOutputNameCutAtTheField", {{3, name}, {4, output}}, "-", 0, 7, output.substr(0, 51) + " " + side + block, {}},
+      // End shows the name's last 51 characters with the cursor after them, a Backspace the new end.
+      {"LongNameAtItsEnd", {{3, name}}, "B" + std::string(1, '\0') + "O\b\r*", 2, 6, name.substr(19) + " " + side + block,
+       {{3, name.substr(0, 69)}}},
+      {"LongNameAfterABackspace", {{3, name}}, "B" + std::string(1, '\0') + "O\b\r*", 3, 6,
+       name.substr(18, 51) + " " + side + block, {{3, name.substr(0, 69)}}},
+      {"LongNameOnTheFormAgain", {{3, name}}, "B" + std::string(1, '\0') + "O\b\r*", 4, 6,
+       name.substr(0, 51) + " " + side + block, {{3, name.substr(0, 69)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::TempDir dir;
+    bbswriter::WriteFile(dir / "VANTRIX.INI", Ini(c.ini));
+    e2e::RunResult r = e2e::RunEditor(dir.path(), c.keys);
+    EXPECT_EQ(r.status, 0);
+    auto screens = e2e::Screens(r.screens);
+    ASSERT_GT(screens.size(), c.screen);
+    const std::string& row = screens[c.screen][c.row];
+    EXPECT_TRUE(row.ends_with(c.row_ends)) << row;
+    std::map<int, std::string> after = c.ini;
+    for (const auto& [n, text] : c.ini_after) after[n] = text;
+    EXPECT_EQ(e2e::ReadFile(dir / "VANTRIX.INI"), Ini(after));
+  }
+}
+
 TEST(EditorMenu, DefaultsComeBackOnTheNextRedraw) {
   e2e::TempDir dir;
   bbswriter::WriteFile(dir / "VANTRIX.INI", Ini({{3, "OTHER.INC"}, {5, "0"}, {10, "1"}}));

@@ -375,14 +375,14 @@ TEST_P(TerminalTmuxTerm, HelpPagesTurnOnePerKeyAndTheThirdKeyEndsTheRun) {
 INSTANTIATE_TEST_SUITE_P(TerminalTypes, TerminalTmuxTerm, ::testing::Values("xterm-256color", "linux"),
                          [](const auto& info) { return std::string(info.param) == "linux" ? "Linux" : "Xterm256"; });
 
-// --- keys in DOS form: an extended key is two keys (0 and its scan code), control keys are keys --
+// --- keys in DOS form: an extended key is one key, which turns no help page; control keys are keys
 
 struct KeyCase {
   const char* tmux_key;
-  int keys;  // DOS keys the terminal key stands for
+  int pages;  // help pages the terminal key turns
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.tmux_key << " (" << c.keys << " keys)"; }
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.tmux_key << " (" << c.pages << " pages)"; }
 
 class TerminalTmuxKeys : public TerminalTmux, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -394,20 +394,21 @@ TEST_P(TerminalTmuxKeys, ATerminalKeyTurnsAsManyHelpPagesAsItHasDosKeys) {
   Pane pane("");
   ASSERT_TRUE(s.WaitForPane([](const Pane& p) { return ShowsHelpPage(p, 1); }, &pane)) << pane.Dump();
   s.Keys(GetParam().tmux_key);
-  const int page = 1 + GetParam().keys;
+  // A Space after the key turns one page more, so what the key did shows once the Space has been read.
+  s.Keys("Space");
+  const int page = 2 + GetParam().pages;
   ASSERT_TRUE(s.WaitForPane([page](const Pane& p) { return ShowsHelpPage(p, page); }, &pane)) << pane.Dump();
   EXPECT_FALSE(s.Ended());
-  // One more key to finish: a two-key press from page 3 would end it just the same.
   for (int p = page; p <= 3; ++p) s.Keys("Space");
   ASSERT_TRUE(s.WaitForEnd());
   EXPECT_EQ(s.Status(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalKeys, TerminalTmuxKeys,
-                         ::testing::Values(KeyCase{"Home", 2}, KeyCase{"End", 2}, KeyCase{"Up", 2},
-                                           KeyCase{"Down", 2}, KeyCase{"Left", 2}, KeyCase{"Right", 2},
-                                           KeyCase{"PPage", 2}, KeyCase{"NPage", 2}, KeyCase{"IC", 2},
-                                           KeyCase{"DC", 2}, KeyCase{"F1", 2}, KeyCase{"F10", 2},
+                         ::testing::Values(KeyCase{"Home", 0}, KeyCase{"End", 0}, KeyCase{"Up", 0},
+                                           KeyCase{"Down", 0}, KeyCase{"Left", 0}, KeyCase{"Right", 0},
+                                           KeyCase{"PPage", 0}, KeyCase{"NPage", 0}, KeyCase{"IC", 0},
+                                           KeyCase{"DC", 0}, KeyCase{"F1", 0}, KeyCase{"F10", 0},
                                            KeyCase{"Escape", 1}, KeyCase{"C-c", 1}, KeyCase{"Enter", 1},
                                            KeyCase{"BSpace", 1}, KeyCase{"a", 1}),
                          [](const auto& info) {
