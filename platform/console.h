@@ -38,12 +38,21 @@ class Screen {
 // or -1 at the end of input, at once and every time after.
 class KeySource {
  public:
+  static constexpr int kNoKeyYet = -2;
   virtual ~KeySource() = default;
   virtual bool KeyWaiting() = 0;
   virtual int ReadKey() = 0;
+  // ReadKey, but kNoKeyYet when no key has come within `ms` milliseconds.
+  virtual int ReadKeyWithin(int64_t ms);
 };
 
 std::unique_ptr<KeySource> StdinKeys();
+// A keyboard without keys: every key wait returns at once, as at the end of input.
+std::unique_ptr<KeySource> NoKeys();
+
+// The longest a door run waits: at a key wait, and for a caller's line that takes no bytes.
+// VANTRIX_LINE_TIMEOUT seconds, a minute by default.
+int64_t DoorWaitLimitMs();
 
 class Terminal;
 
@@ -74,8 +83,13 @@ class Console {
   // Whether the next KbHit shows a frame: drawing that only a frame can show may wait for it.
   // Always false headless.
   bool FrameDue();
-  // A key wait: the screen is shown (and logged for tests) first. -1 at the end of input.
+  // A key wait: the screen is shown (and logged for tests) first. -1 at the end of input, and
+  // when key waits are limited and none came in time (from then on no key wait waits).
   int GetCh();
+  // Key waits last at most `ms` milliseconds (a door run, where nobody may be at the keyboard).
+  // Started with VANTRIX_DOOR set (a program the lister starts in a door run), the console limits
+  // its key waits to DoorWaitLimitMs() by itself.
+  void LimitKeyWaits(int64_t ms) { key_wait_limit_ms_ = ms; }
   // A key source set before the backend is chosen keeps the console headless (scripted keys).
   void SetKeySource(std::unique_ptr<KeySource> keys);
 
@@ -95,6 +109,8 @@ class Console {
   void ChooseBackend();
   KeySource& Keys();
   bool backend_chosen_ = false;
+  int64_t key_wait_limit_ms_ = 0;  // 0: no limit
+  bool nobody_at_keys_ = false;    // a limited key wait ran out
   std::unique_ptr<Terminal> terminal_;  // declared before keys_, which may read from it
   std::unique_ptr<KeySource> keys_;
 };
