@@ -23,9 +23,6 @@ extern char** environ;
 namespace door {
 namespace {
 
-// Only a guard against a lister that never ends; no test depends on how long a run takes.
-constexpr auto kGiveUpAfter = std::chrono::seconds(120);
-
 std::string Line(const std::string& text) { return text + "\r\n"; }
 
 // The child's environment: ours with the harness values and the run's own on top.
@@ -100,7 +97,7 @@ std::string ChainFile(const std::string& name, int ansi, int com_port, int lines
   return out;
 }
 
-void WriteBbs(const fs::path& dir, int directories) {
+void WriteBbs(const fs::path& dir, int directories, int uploads_at) {
   bbswriter::ConfigRec cfg;
   cfg.systemname = "Door Test BBS";
   cfg.sysopname = "The SysOp";
@@ -113,8 +110,8 @@ void WriteBbs(const fs::path& dir, int directories) {
     bbswriter::DirectoryRec d;
     char base[16];
     std::snprintf(base, sizeof base, "AREA%04d", n);
-    d.filename = n == 0 ? "UPLOADS" : base;
-    d.name = n == 0 ? "New Uploads" : std::string("Area ") + std::to_string(n);
+    d.filename = n == uploads_at ? "UPLOADS" : base;
+    d.name = n == uploads_at ? "New Uploads" : std::string("Area ") + std::to_string(n);
     d.path = "FILES\\" + d.filename + "\\";
     dirs_dat += bbswriter::EncodeDirectory(d);
   }
@@ -151,7 +148,7 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
   for (const auto& [k, v] : run.env) env[k] = v;
   std::vector<std::string> env_strings = Environment(env);
   std::vector<char*> envp = Pointers(env_strings);
-  std::vector<std::string> arg_strings = {VANTRIX_BIN};
+  std::vector<std::string> arg_strings = {run.binary.empty() ? std::string(VANTRIX_BIN) : run.binary};
   arg_strings.insert(arg_strings.end(), run.args.begin(), run.args.end());
   std::vector<char*> argv = Pointers(arg_strings);
   const std::string dir = cwd.string();
@@ -163,6 +160,14 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
     ADD_FAILURE() << "socketpair failed";
     return result;
   }
+  const int smallest = 1;  // the kernel makes it its minimum
+  setsockopt(sv[1], SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+  if (!run.typeahead.empty()) {
+    EXPECT_EQ(send(sv[0], run.typeahead.data(), run.typeahead.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(run.typeahead.size()));
+  }
+  int idle[2] = {-1, -1};
+  if (run.idle_stdin && pipe2(idle, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe failed";
   pid_t pid = fork();
   if (pid < 0) {
     ADD_FAILURE() << "fork failed";
@@ -173,17 +178,20 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
   if (pid == 0) {
     // The child: nothing but system calls until exec.
     int line = High(sv[1]);
-    int in = High(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    int in = High(run.idle_stdin ? idle[0] : open("/dev/null", O_RDONLY | O_CLOEXEC));
     int out = High(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     int err = High(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (line < 0 || in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(line, run.line_fd) < 0) _exit(126);
+    for (int stream : run.also_line)
+      if (dup2(line, stream) < 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(sv[1]);
+  if (idle[0] >= 0) close(idle[0]);
 
-  const auto give_up = std::chrono::steady_clock::now() + kGiveUpAfter;
+  const auto give_up = std::chrono::steady_clock::now() + run.give_up;
   int fd = sv[0];
   bool acted = false;
   while (fd >= 0) {
@@ -205,15 +213,31 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
     acted = true;
     if (run.caller == Caller::kStops) {
       EXPECT_EQ(send(fd, run.stop.data(), run.stop.size(), MSG_NOSIGNAL), static_cast<ssize_t>(run.stop.size()));
+    } else if (run.caller == Caller::kStopsReading) {
+      if (!run.stop.empty()) {
+        EXPECT_EQ(send(fd, run.stop.data(), run.stop.size(), MSG_NOSIGNAL), static_cast<ssize_t>(run.stop.size()));
+      }
+      break;  // the line stays open, unread, until the lister has ended
     } else {
       close(fd);
       fd = -1;
     }
   }
-  if (fd >= 0) close(fd);
   EXPECT_TRUE(run.caller == Caller::kWatches || acted) << "the cue never arrived: " << run.cue;
 
   result.status = WaitForExit(pid, give_up);
+  if (fd >= 0) {
+    // What was left unread, now that the lister has ended.
+    for (;;) {
+      char buf[4096];
+      ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      result.received.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+  }
+  if (idle[1] >= 0) close(idle[1]);
   result.screens = e2e::ReadFile(io.path() / "screens");
   std::string err = e2e::ReadFile(err_path);
   EXPECT_EQ(err, "") << "standard error of the lister";
