@@ -47,15 +47,6 @@ std::string Screen::RowBytes(int row) const {
   return out;
 }
 
-int KeySource::ReadKeyWithin(int64_t ms) {
-  const int64_t end = CoarseMilliseconds() + ms;
-  while (!KeyWaiting()) {
-    if (CoarseMilliseconds() >= end) return kNoKeyYet;
-    PauseMs(5);
-  }
-  return ReadKey();
-}
-
 int64_t DoorWaitLimitMs() {
   constexpr int64_t kMinute = 60 * 1000;
   const char* value = std::getenv("VANTRIX_LINE_TIMEOUT");
@@ -68,11 +59,20 @@ int64_t DoorWaitLimitMs() {
 
 namespace {
 
+// A key from the terminal within `ms` milliseconds, asked for every few milliseconds.
+int TerminalKeyWithin(KeySource& keys, int64_t ms) {
+  const int64_t end = CoarseMilliseconds() + ms;
+  while (!keys.KeyWaiting()) {
+    if (CoarseMilliseconds() >= end) return KeySource::kNoKeyYet;
+    PauseMs(5);
+  }
+  return keys.ReadKey();
+}
+
 class NoKeySource : public KeySource {
  public:
   bool KeyWaiting() override { return false; }
   int ReadKey() override { return -1; }
-  int ReadKeyWithin(int64_t) override { return -1; }
 };
 
 // Keys are the raw bytes of standard input; the end of input is remembered so nothing blocks after it.
@@ -202,7 +202,8 @@ int Console::GetCh() {
   KeySource& keys = Keys();
   if (key_wait_limit_ms_ <= 0) return keys.ReadKey();
   if (nobody_at_keys_) return keys.KeyWaiting() ? keys.ReadKey() : -1;
-  int key = keys.ReadKeyWithin(key_wait_limit_ms_);
+  // The terminal's keys are its own (a key source set from outside keeps the console headless).
+  int key = terminal_ ? TerminalKeyWithin(keys, key_wait_limit_ms_) : keys.ReadKeyWithin(key_wait_limit_ms_);
   if (key != KeySource::kNoKeyYet) return key;
   nobody_at_keys_ = true;
   return -1;

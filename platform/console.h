@@ -42,8 +42,9 @@ class KeySource {
   virtual ~KeySource() = default;
   virtual bool KeyWaiting() = 0;
   virtual int ReadKey() = 0;
-  // ReadKey, but kNoKeyYet when no key has come within `ms` milliseconds.
-  virtual int ReadKeyWithin(int64_t ms);
+  // ReadKey, but kNoKeyYet when no key has come within `ms` milliseconds. A source whose
+  // ReadKey never waits (scripted keys) needs nothing more than ReadKey.
+  virtual int ReadKeyWithin(int64_t) { return ReadKey(); }
 };
 
 std::unique_ptr<KeySource> StdinKeys();
