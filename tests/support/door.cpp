@@ -46,6 +46,19 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 // A copy of `fd` at 100 or above, so that moving descriptors into place cannot overwrite it.
 int High(int fd) { return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 100); }
 
+// The harness values (TZ, COMSPEC, clock, no delays, the screen log in `io`) with `env` on top.
+std::map<std::string, std::string> HarnessEnvironment(const fs::path& io, const std::map<std::string, std::string>& env) {
+  std::map<std::string, std::string> all = {
+      {"TZ", "UTC"},
+      {"COMSPEC", "/bin/sh"},
+      {"VANTRIX_NODELAY", "1"},
+      {"VANTRIX_CLOCK", std::to_string(e2e::kClock)},
+      {"VANTRIX_SCREEN_LOG", (io / "screens").string()},
+  };
+  for (const auto& [k, v] : env) all[k] = v;
+  return all;
+}
+
 int WaitForExit(pid_t pid, std::chrono::steady_clock::time_point give_up) {
   int wstatus = 0;
   for (;;) {
@@ -138,15 +151,7 @@ void WriteBbs(const fs::path& dir, int directories, int uploads_at) {
 DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
   DoorResult result;
   e2e::TempDir io;
-  std::map<std::string, std::string> env = {
-      {"TZ", "UTC"},
-      {"COMSPEC", "/bin/sh"},
-      {"VANTRIX_NODELAY", "1"},
-      {"VANTRIX_CLOCK", std::to_string(e2e::kClock)},
-      {"VANTRIX_SCREEN_LOG", (io.path() / "screens").string()},
-  };
-  for (const auto& [k, v] : run.env) env[k] = v;
-  std::vector<std::string> env_strings = Environment(env);
+  std::vector<std::string> env_strings = Environment(HarnessEnvironment(io.path(), run.env));
   std::vector<char*> envp = Pointers(env_strings);
   std::vector<std::string> arg_strings = {run.binary.empty() ? std::string(VANTRIX_BIN) : run.binary};
   arg_strings.insert(arg_strings.end(), run.args.begin(), run.args.end());
@@ -242,6 +247,34 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
   std::string err = e2e::ReadFile(err_path);
   EXPECT_EQ(err, "") << "standard error of the lister";
   return result;
+}
+
+pid_t StartOnLine(const fs::path& cwd, const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env, int line, const fs::path& io) {
+  std::vector<std::string> env_strings = Environment(HarnessEnvironment(io, env));
+  std::vector<char*> envp = Pointers(env_strings);
+  std::vector<std::string> arg_strings = {VANTRIX_BIN};
+  arg_strings.insert(arg_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv = Pointers(arg_strings);
+  const std::string dir = cwd.string();
+  const std::string out_path = (io / "out").string();
+  const std::string err_path = (io / "err").string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = High(line);
+    int out = High(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    int err = High(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  EXPECT_GT(pid, 0) << "fork failed";
+  return pid;
+}
+
+int WaitFor(pid_t pid, std::chrono::seconds give_up) {
+  return pid > 0 ? WaitForExit(pid, std::chrono::steady_clock::now() + give_up) : -1;
 }
 
 }  // namespace door

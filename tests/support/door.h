@@ -1,5 +1,7 @@
 // Door runs: the lister started as a WWIV chain, with the caller on the far end of a socketpair.
 #pragma once
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -51,5 +53,12 @@ struct DoorResult {
 // /dev/null unless the line is descriptor 0 or in `also_line`) and plays the caller. The lister's
 // end of the line has the smallest send buffer, so a caller that stops reading soon holds it up.
 DoorResult RunDoor(const fs::path& cwd, const DoorRun& run);
+
+// The built VANTRIX started in `cwd` with `line` as its standard input (such as a socket the test
+// accepted), standard output and error into files in `io`, the harness environment with `env` on top.
+pid_t StartOnLine(const fs::path& cwd, const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env, int line, const fs::path& io);
+// Its exit status; -1 when it did not exit normally, or did not end within `give_up` and was killed.
+int WaitFor(pid_t pid, std::chrono::seconds give_up);
 
 }  // namespace door
