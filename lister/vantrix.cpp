@@ -9,6 +9,7 @@
 #include "lister/vtx_screens.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/serial.h"
 #include "platform/shell.h"
 
 namespace {
@@ -49,6 +50,14 @@ void ReadChainFile(Run& run) {
 
 // Start-up, steps 1 to 16.
 void StartUp(Run& run) {
+  // Whether the run chains to a caller is known from the command line alone; it is settled before
+  // anything can read a key or start the editor, so the caller's line is never a keyboard.
+  for (const std::string& arg : run.args)
+    if (arg.size() >= 2 && arg[0] == '/') run.CLS += arg[1];
+  if (run.CLS.size() > 80) run.CLS.resize(80);
+  const bool door = Has(run.CLS, '.');
+  if (door) platform::IsolateCaller();
+
   platform::Console& con = platform::TheConsole();
   run.OkDebug = dosfs::Attributes("DEBUG.XXX") == 0 ? 1 : 0;
   run.INI.OkLogEntry = true;
@@ -56,6 +65,7 @@ void StartUp(Run& run) {
 
   con.ClrScr();
   con.HideCursor();
+  if (door) con.Present();  // a local terminal is taken at once: keys typed meanwhile never echo
   if (!OpenLog(run)) throw ProgramExit{1};
   if (!platform::FindDosProgram(kEditorName)) {
     SystemError(run, ENOENT, kEditorName);
@@ -65,11 +75,7 @@ void StartUp(Run& run) {
   CheckConfigFile(run);
   ReadConfigFile(run);
 
-  for (const std::string& arg : run.args)
-    if (arg.size() >= 2 && arg[0] == '/') run.CLS += arg[1];
-  if (run.CLS.size() > 80) run.CLS.resize(80);
-
-  if (Has(run.CLS, '.')) ReadChainFile(run);
+  if (door) ReadChainFile(run);
   if (Has(run.CLS, 'L')) run.INI.OkLogEntry = !run.INI.OkLogEntry;
   if (!run.INI.OkLogEntry) {
     run.INI.OkLogEntry = true;

@@ -4,13 +4,24 @@
 #include "common/format.h"
 #include "lister/run.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 
 namespace {
+// The local screen follows the run and typed keys are taken (kept for the pass) while bytes go to
+// the caller, or wait for a caller that takes none.
+void KeepConsoleGoing() { platform::TheConsole().KbHit(); }
+
 platform::SerialPort* PortFor(Run& run, uint16_t comport) {
   if (comport > 3) return nullptr;
   if (run.PortNumber != comport) {
-    run.Port = platform::OpenComPort(comport);
+    platform::LineOpenFailure failure;
+    run.Port = platform::OpenComPort(comport, &failure);
     run.PortNumber = comport;
+    if (run.Port)
+      run.Port->SetWaitHook(KeepConsoleGoing);
+    else
+      run.Log("ERR: Cannot open COM%u line %s (%s)", static_cast<unsigned>(comport + 1), failure.name.c_str(),
+              failure.error.c_str());
   }
   return run.Port.get();
 }
@@ -68,9 +79,17 @@ uint8_t pre_mprint(Run& run, uint16_t comport, const char* format, ...) {
   va_start(args, format);
   std::string text = VFormat(format, args);  // sent whole, even past 80 characters
   va_end(args);
+  platform::SerialPort* port = PortFor(run, comport);
   for (char c : text) {
     platform::PauseMs(1);
+    KeepConsoleGoing();
     mprint(run, comport, static_cast<uint8_t>(c));
+    if (port->Lost()) break;
+  }
+  // A line lost on the way (hung up, or it took nothing for a minute) is a failed send.
+  if (port->Lost()) {
+    CheckModem(run, comport);
+    return 0;
   }
   return InCheck(run, comport) ? 2 : 1;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
 
@@ -46,7 +47,33 @@ std::string Screen::RowBytes(int row) const {
   return out;
 }
 
+int64_t DoorWaitLimitMs() {
+  constexpr int64_t kMinute = 60 * 1000;
+  const char* value = std::getenv("VANTRIX_LINE_TIMEOUT");
+  if (!value || !*value) return kMinute;
+  char* end = nullptr;
+  long long seconds = std::strtoll(value, &end, 10);
+  if (*end != '\0' || seconds <= 0 || seconds > 24 * 3600) return kMinute;
+  return static_cast<int64_t>(seconds) * 1000;
+}
+
 namespace {
+
+// A key from the terminal within `ms` milliseconds, asked for every few milliseconds.
+int TerminalKeyWithin(KeySource& keys, int64_t ms) {
+  const int64_t end = CoarseMilliseconds() + ms;
+  while (!keys.KeyWaiting()) {
+    if (CoarseMilliseconds() >= end) return KeySource::kNoKeyYet;
+    PauseMs(5);
+  }
+  return keys.ReadKey();
+}
+
+class NoKeySource : public KeySource {
+ public:
+  bool KeyWaiting() override { return false; }
+  int ReadKey() override { return -1; }
+};
 
 // Keys are the raw bytes of standard input; the end of input is remembered so nothing blocks after it.
 class StdinKeySource : public KeySource {
@@ -69,6 +96,19 @@ class StdinKeySource : public KeySource {
     if (eof_) return -1;
     return ReadByte();
   }
+  int ReadKeyWithin(int64_t ms) override {
+    if (pending_ >= 0 || eof_) return ReadKey();
+    const int64_t end = CoarseMilliseconds() + ms;
+    for (;;) {
+      struct pollfd p {0, POLLIN, 0};
+      int64_t left = end - CoarseMilliseconds();
+      if (left <= 0) return kNoKeyYet;
+      int r = poll(&p, 1, static_cast<int>(left));
+      if (r > 0) return ReadByte();
+      if (r == 0) return kNoKeyYet;
+      if (errno != EINTR) return ReadByte();
+    }
+  }
 
  private:
   int ReadByte() {
@@ -88,6 +128,7 @@ class StdinKeySource : public KeySource {
 }  // namespace
 
 std::unique_ptr<KeySource> StdinKeys() { return std::make_unique<StdinKeySource>(); }
+std::unique_ptr<KeySource> NoKeys() { return std::make_unique<NoKeySource>(); }
 
 void Console::ClrScr() {
   screen.Fill(' ', attr);
@@ -113,7 +154,9 @@ void Console::SetBackground(int color) {
   attr = static_cast<uint8_t>((attr & 0x8F) | ((color & 7) << 4));
 }
 
-Console::Console() = default;
+Console::Console() {
+  if (const char* door = std::getenv("VANTRIX_DOOR"); door && *door) key_wait_limit_ms_ = DoorWaitLimitMs();
+}
 
 Console::~Console() {
   if (terminal_ && terminal_->open()) {
@@ -156,7 +199,14 @@ int Console::GetCh() {
   ChooseBackend();
   if (terminal_) terminal_->Present();
   LogScreen();
-  return Keys().ReadKey();
+  KeySource& keys = Keys();
+  if (key_wait_limit_ms_ <= 0) return keys.ReadKey();
+  if (nobody_at_keys_) return keys.KeyWaiting() ? keys.ReadKey() : -1;
+  // The terminal's keys are its own (a key source set from outside keeps the console headless).
+  int key = terminal_ ? TerminalKeyWithin(keys, key_wait_limit_ms_) : keys.ReadKeyWithin(key_wait_limit_ms_);
+  if (key != KeySource::kNoKeyYet) return key;
+  nobody_at_keys_ = true;
+  return -1;
 }
 
 int Console::GetKey() {

@@ -38,12 +38,22 @@ class Screen {
 // or -1 at the end of input, at once and every time after.
 class KeySource {
  public:
+  static constexpr int kNoKeyYet = -2;
   virtual ~KeySource() = default;
   virtual bool KeyWaiting() = 0;
   virtual int ReadKey() = 0;
+  // ReadKey, but kNoKeyYet when no key has come within `ms` milliseconds. A source whose
+  // ReadKey never waits (scripted keys) needs nothing more than ReadKey.
+  virtual int ReadKeyWithin(int64_t) { return ReadKey(); }
 };
 
 std::unique_ptr<KeySource> StdinKeys();
+// A keyboard without keys: every key wait returns at once, as at the end of input.
+std::unique_ptr<KeySource> NoKeys();
+
+// The longest a door run waits: at a key wait, and for a caller's line that takes no bytes.
+// VANTRIX_LINE_TIMEOUT seconds, a minute by default.
+int64_t DoorWaitLimitMs();
 
 // The code of an extended key, read as one key: kExtendedKey plus its scan code.
 constexpr int kExtendedKey = 256;
@@ -77,13 +87,18 @@ class Console {
   // Whether the next KbHit shows a frame: drawing that only a frame can show may wait for it.
   // Always false headless.
   bool FrameDue();
-  // A key wait: the screen is shown (and logged for tests) first. -1 at the end of input.
+  // A key wait: the screen is shown (and logged for tests) first. -1 at the end of input, and
+  // when key waits are limited and none came in time (from then on no key wait waits).
   int GetCh();
   // A key wait where an extended key (0 then its scan code) is one key: a byte, or kExtendedKey plus
   // the scan code. -1 at the end of input, also when it ends between the two.
   int GetKey();
   // A key wait that only a byte ends: extended keys, which mean nothing there, are passed over.
   int GetPlainKey();
+  // Key waits last at most `ms` milliseconds (a door run, where nobody may be at the keyboard).
+  // Started with VANTRIX_DOOR set (a program the lister starts in a door run), the console limits
+  // its key waits to DoorWaitLimitMs() by itself.
+  void LimitKeyWaits(int64_t ms) { key_wait_limit_ms_ = ms; }
   // A key source set before the backend is chosen keeps the console headless (scripted keys).
   void SetKeySource(std::unique_ptr<KeySource> keys);
 
@@ -103,6 +118,8 @@ class Console {
   void ChooseBackend();
   KeySource& Keys();
   bool backend_chosen_ = false;
+  int64_t key_wait_limit_ms_ = 0;  // 0: no limit
+  bool nobody_at_keys_ = false;    // a limited key wait ran out
   std::unique_ptr<Terminal> terminal_;  // declared before keys_, which may read from it
   std::unique_ptr<KeySource> keys_;
 };

@@ -56,11 +56,28 @@ std::string SelfFolder() {
   return slash == std::string::npos ? std::string() : p.substr(0, slash);
 }
 
-bool g_child_stdin_detached = false;
+constexpr int kInherited = -2;
+int g_child_streams[3] = {kInherited, kInherited, kInherited};  // else the descriptor, or -1 for /dev/null
+
+// In the child, before exec: only system calls.
+void ReplaceStreams() {
+  int null_fd = -1;
+  for (int stream = 0; stream < 3; ++stream) {
+    int source = g_child_streams[stream];
+    if (source == kInherited) continue;
+    if (source < 0) {
+      if (null_fd < 0) null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+      source = null_fd;
+    }
+    if (source < 0 || dup2(source, stream) < 0) close(stream);  // never the caller's, whatever fails
+  }
+}
 
 }  // namespace
 
-void SetChildStdinDetached(bool detached) { g_child_stdin_detached = detached; }
+void ReplaceChildStream(int stream, int local) {
+  if (stream >= 0 && stream < 3) g_child_streams[stream] = local < 0 ? -1 : local;
+}
 
 std::optional<std::string> FindDosProgram(std::string_view dos_name) {
   std::string name = Upper(dos_name);
@@ -113,13 +130,7 @@ int RunThroughComspec(const std::string& comspec, const std::string& command_lin
   }
   if (pid == 0) {
     close(pipefd[0]);
-    if (g_child_stdin_detached) {
-      int null_fd = open("/dev/null", O_RDONLY);
-      if (null_fd >= 0 && null_fd != 0) {
-        dup2(null_fd, 0);
-        close(null_fd);
-      }
-    }
+    ReplaceStreams();
     const char* flag = dos_style ? "/C" : "-c";
     execl(comspec.c_str(), comspec.c_str(), flag, command.c_str(), static_cast<char*>(nullptr));
     int e = errno;

@@ -13,9 +13,10 @@ std::optional<std::string> FindDosProgram(std::string_view dos_name);
 // Quotes a text for a POSIX shell.
 std::string ShellQuote(std::string_view text);
 
-// When standard input is the caller's line (a door run on fd:0), child programs get /dev/null as
-// their standard input instead, so they never read the caller's bytes as keys.
-void SetChildStdinDetached(bool detached);
+// A standard stream (0, 1 or 2) that is a caller's line in a door run: child programs get the
+// descriptor `local` in its place (the local terminal), or /dev/null when `local` is -1, so they
+// never read the caller's bytes as keys nor write to the caller.
+void ReplaceChildStream(int stream, int local);
 
 // Runs a command line through COMSPEC and waits for it. A POSIX shell gets "-c", a DOS-style
 // interpreter ("COMMAND.COM", "CMD.EXE") "/C". When the first word of the command names a DOS program

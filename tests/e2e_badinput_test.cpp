@@ -868,6 +868,8 @@ TEST(RealWwivRun, Wwiv5DirectoryTableAndWwiv4ChainFile) {
   ExpectInOrder(o.log,
                 {"*>*>*> VANTRIX is executing from WWIV (Node 0 -- CHAIN.TXT)! <*<*<*\r\n"
                  "       User executing program: ANTONIN ARTAUD\r\n"
+                 "ERR: Cannot open COM1 line ",
+                 "/no-such-port (No such file or directory)\r\n"
                  ">*>*>* ERR: Modem port (COM1) is not being used. *<*<*<\r\n",
                  "/A (Created new inclusion file called VANTRIX.INC)\r\n", "   Number of directories is: 42\r\n"},
                 "log");

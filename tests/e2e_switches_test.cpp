@@ -578,6 +578,7 @@ std::vector<SwitchCase> Cases() {
                {{"VANTRIX.LST", kReport}},
                kOpened + "*>*>*> VANTRIX is executing from WWIV (Node 2 -- CHAIN.002)! <*<*<*\n" +
                    "       User executing program: JOE CALLER OF THE FAR NORTH WO\n" +
+                   "ERR: Cannot open COM2 line /nonexistent/ttyS1 (No such file or directory)\n" +
                    ">*>*>* ERR: Modem port (COM2) is not being used. *<*<*<\n" + kOpening + kPass + kEnd,
                {{"VANTRIX_COM2", "/nonexistent/ttyS1"}}});
 

@@ -108,13 +108,18 @@ class ScriptedPort : public platform::SerialPort {
   std::vector<uint16_t> words;  // one per StatusWord call; the last repeats
   std::string sent;
   bool stop = false;
+  size_t lost_after = std::string::npos;  // bytes the line takes before it is lost (no carrier then)
   uint16_t StatusWord() override {
+    if (Lost()) return 0x6030;
     uint16_t w = words.at(next_ < words.size() ? next_ : words.size() - 1);
     ++next_;
     return w;
   }
-  void Send(uint8_t byte) override { sent += static_cast<char>(byte); }
+  void Send(uint8_t byte) override {
+    if (!Lost()) sent += static_cast<char>(byte);
+  }
   bool StopRequested() override { return stop; }
+  bool Lost() override { return sent.size() >= lost_after; }
 
  private:
   size_t next_ = 0;
@@ -156,6 +161,31 @@ TEST_F(StatusWord, CallerStopAndZeroBaseAddress) {
   line->stop = false;
   EXPECT_EQ(pre_mprint(run_, 1, "%s", "CD"), 1);
   EXPECT_EQ(line->sent, "AB");
+}
+
+TEST_F(StatusWord, ALineLostWhileAMessageGoesOutIsAFailedSend) {
+  // Lost after two bytes: hung up, or the caller took nothing for the time limit. Even the last
+  // message of a run (the totals) then fails, as a hang-up before it would.
+  for (uint8_t stop : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(stop));
+    OpenLog();
+    auto port = std::make_unique<ScriptedPort>();
+    ScriptedPort* line = port.get();
+    line->words = {0x60B0};
+    line->lost_after = 2;
+    line->stop = stop;
+    run_.Port = std::move(port);
+    run_.PortNumber = 0;
+    run_.INI.COM[0] = 0x3F8;
+    run_.ModemState = 0;
+    EXPECT_EQ(pre_mprint(run_, 0, "%s\r\nTotal bytes: %ldk\n\n\r", "", 6L), 0);
+    EXPECT_EQ(line->sent, "\r\n");
+    EXPECT_EQ(Log(),
+              "The modem is returning 0x60b0 on COM1\r\n"
+              "       Modem access is successful.\r\n"
+              "The modem is returning 0x6030 on COM1\r\n"
+              "       Modem access is denied (no carrier)\r\n");
+  }
 }
 
 TEST(Multitasker, DisplayTexts) {

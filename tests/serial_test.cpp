@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/serial.h"
@@ -208,6 +209,40 @@ TEST(SerialOpen, NamesThatReachNoLineGiveNoPort) {
   std::fclose(open_file);
 }
 
+TEST(SerialOpen, AFailureNamesTheLineAndTheSystemsError) {
+  e2e::TempDir dir;
+  const std::string file = (dir / "capture").string();
+  std::FILE* open_file = std::fopen(file.c_str(), "w+b");
+  ASSERT_NE(open_file, nullptr);
+  SocketPair line;
+  int closed = dup(line.lister);  // a number nothing else takes meanwhile
+  ASSERT_GE(closed, 0);
+  close(closed);
+  struct Case {
+    std::string name;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"fd:" + std::to_string(closed), "Bad file descriptor"},
+      {"fd:" + std::to_string(closed) + ",telnet", "Bad file descriptor"},
+      {"/nonexistent-folder/ttyS0", "No such file or directory"},
+      {"fd:x", "Invalid argument"},
+      {"fd:", "Invalid argument"},
+      {"fd:" + std::to_string(fileno(open_file)), "Not a device, socket or pipe"},
+      {file, "Not a device, socket or pipe"},
+      {dir.path().string(), "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComVariable com(2, c.name);
+    platform::LineOpenFailure failure;
+    EXPECT_EQ(platform::OpenComPort(1, &failure), nullptr);
+    EXPECT_EQ(failure.name, c.name);
+    EXPECT_EQ(failure.error, c.error);
+  }
+  std::fclose(open_file);
+}
+
 TEST(SerialOpen, EachPortReadsItsOwnVariableAndOnlyPortsZeroToThreeExist) {
   SocketPair line;
   ComVariable com1(1, "/nonexistent-folder/ttyS0");
@@ -273,6 +308,202 @@ TEST(SerialTty, PtyWithoutModemLinesHasCarrierUntilItsOtherSideCloses) {
   close(pty.master);
   pty.master = -1;
   EXPECT_EQ(port->StatusWord(), 0x6030);
+}
+
+// Sets VANTRIX_LINE_TIMEOUT (seconds) for one test.
+class LineTimeout {
+ public:
+  explicit LineTimeout(const char* seconds) { setenv("VANTRIX_LINE_TIMEOUT", seconds, 1); }
+  ~LineTimeout() { unsetenv("VANTRIX_LINE_TIMEOUT"); }
+};
+
+// Fills the line until it takes no more: the caller reads nothing from now on.
+void FillUp(int fd) {
+  const std::string block(4096, 'z');
+  while (send(fd, block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+  }
+  while (send(fd, block.data(), 1, MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+  }
+}
+
+TEST(SerialDescriptor, TypeAheadFromBeforeTheLineWasOpenedIsDropped) {
+  struct Case {
+    const char* suffix;
+    std::string typed;
+    std::string answer;  // what the caller gets back for it
+  };
+  const Case cases[] = {
+      {"", "\x03\x1b" "abc", ""},
+      {",telnet", "\x03\xff\xf4", ""},
+      {",telnet", "\xff\xfd\x06\x18", "\xff\xfb\x06"},  // a timing mark is still answered
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.typed));
+    SocketPair line;
+    WriteAll(line.caller, c.typed);
+    ComVariable com(1, line.Name() + c.suffix);
+    auto port = platform::OpenComPort(0);
+    ASSERT_NE(port, nullptr);
+    EXPECT_FALSE(port->StopRequested());
+    EXPECT_EQ(ReadBytes(line.caller, c.answer.size()), c.answer);
+    WriteAll(line.caller, "\x03");
+    ASSERT_TRUE(Readable(line.lister, kPatienceMs));
+    EXPECT_TRUE(port->StopRequested()) << "what comes after the start counts";
+  }
+}
+
+// A telnet line: what the caller's client sends, in the pieces the lister reads it in.
+struct TelnetCase {
+  const char* name;
+  std::vector<std::string> reads;
+  bool stop;
+  std::string answer;
+};
+
+const TelnetCase kTelnetCases[] = {
+    {"interrupt process", {"\xff\xf4"}, true, ""},
+    {"abort output", {"\xff\xf5"}, true, ""},
+    {"timing mark", {"\xff\xfd\x06"}, false, "\xff\xfb\x06"},
+    {"Ctrl-C of a telnet client", {"\xff\xf4\xff\xfd\x06"}, true, "\xff\xfb\x06"},
+    {"DO of other options is refused", {"\xff\xfd\x01\xff\xfd\x03\xff\xfd\x18"}, false,
+     "\xff\xfc\x01\xff\xfc\x03\xff\xfc\x18"},
+    {"WILL is refused", {"\xff\xfb\x1b\xff\xfb\x03"}, false, "\xff\xfe\x1b\xff\xfe\x03"},
+    {"WONT and DONT need no answer", {"\xff\xfc\x03\xff\xfe\x18"}, false, ""},
+    {"IAC IAC is a data byte FF", {"a\xff\xff" "b"}, false, ""},
+    {"sub-negotiation with stop bytes inside", {"\xff\xfa\x18\x00\x03\x1b\x0b\xff\xff\x18\xff\xf0" "ok"}, false, ""},
+    {"other commands are dropped", {"\xff\xf1\xff\xf2\xff\xf3\xff\xf6\xff\xf9"}, false, ""},
+    {"IP split across reads", {"x\xff", "\xf4"}, true, ""},
+    {"timing mark split across reads", {"\xff", "\xfd", "\x06"}, false, "\xff\xfb\x06"},
+    {"option byte 03 in a read of its own", {"\xff\xfb", "\x03"}, false, "\xff\xfe\x03"},
+    {"sub-negotiation split across reads", {"\xff\xfa\x18", "\x03\xff", "\xff\x1b", "\xff", "\xf0"}, false, ""},
+    {"IAC IAC split across reads", {"\xff", "\xff"}, false, ""},
+    {"Ctrl-C in data", {"ab\x03"}, true, ""},
+    {"Ctrl-K in data", {"\x0b"}, true, ""},
+    {"Ctrl-X in data", {"\x18"}, true, ""},
+    {"Esc in data after a command", {"\xff\xf1\x1b"}, true, ""},
+    {"stop after a sub-negotiation", {"\xff\xfa\x01\xff\xf0\x03"}, true, ""},
+};
+
+TEST(SerialTelnet, CommandsAreTheProtocolsAndOnlyIpAoAndStopBytesStop) {
+  for (const TelnetCase& c : kTelnetCases) {
+    SCOPED_TRACE(c.name);
+    SocketPair line;
+    ComVariable com(1, line.Name() + ",telnet");
+    auto port = platform::OpenComPort(0);
+    ASSERT_NE(port, nullptr);
+    bool stop = false;
+    for (const std::string& piece : c.reads) {
+      WriteAll(line.caller, piece);
+      ASSERT_TRUE(Readable(line.lister, kPatienceMs));
+      stop = port->StopRequested() || stop;
+    }
+    EXPECT_EQ(stop, c.stop);
+    EXPECT_EQ(ReadBytes(line.caller, c.answer.size()), c.answer);
+    EXPECT_FALSE(Readable(line.caller, 0)) << "nothing beyond the answers";
+    EXPECT_EQ(port->StatusWord(), 0x60B0);
+  }
+}
+
+TEST(SerialTelnet, FFIsDoubledOnlyOnATelnetLine) {
+  struct Case {
+    const char* suffix;
+    std::string expected;
+  };
+  const Case cases[] = {{",telnet", std::string("A\xff\xff\x00\xfe", 5)}, {"", std::string("A\xff\x00\xfe", 4)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.suffix);
+    SocketPair line;
+    ComVariable com(1, line.Name() + c.suffix);
+    auto port = platform::OpenComPort(0);
+    ASSERT_NE(port, nullptr);
+    for (uint8_t b : {0x41, 0xFF, 0x00, 0xFE}) port->Send(b);
+    EXPECT_EQ(ReadBytes(line.caller, c.expected.size()), c.expected);
+    EXPECT_FALSE(Readable(line.caller, 0));
+  }
+}
+
+TEST(SerialTelnet, APlainDescriptorTakesTelnetBytesAsTheyAre) {
+  SocketPair line;
+  ComVariable com(1, line.Name());
+  auto port = platform::OpenComPort(0);
+  ASSERT_NE(port, nullptr);
+  WriteAll(line.caller, "\xff\xf4\xff\xfd\x06\xff\xf5");
+  ASSERT_TRUE(Readable(line.lister, kPatienceMs));
+  EXPECT_FALSE(port->StopRequested());
+  EXPECT_FALSE(Readable(line.caller, 0)) << "no answer";
+}
+
+TEST(SerialDescriptor, ALineThatTakesNothingIsLostAfterTheTimeLimit) {
+  struct Case {
+    const char* name;
+    bool socket;
+  };
+  for (const Case& c : {Case{"socket", true}, Case{"pipe", false}}) {
+    SCOPED_TRACE(c.name);
+    LineTimeout limit("1");
+    SocketPair pair;
+    int p[2] = {-1, -1};
+    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+    const int fd = c.socket ? pair.lister : p[1];
+    if (c.socket) {
+      FillUp(fd);
+    } else {
+      // Filled through a second description of the pipe, so the line's own stays blocking.
+      int writer = open(("/proc/self/fd/" + std::to_string(p[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(writer, 0);
+      const std::string block(4096, 'z');
+      while (write(writer, block.data(), block.size()) > 0) {
+      }
+      while (write(writer, "z", 1) > 0) {
+      }
+      close(writer);
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    ComVariable com(1, "fd:" + std::to_string(fd));
+    auto port = platform::OpenComPort(0);
+    ASSERT_NE(port, nullptr);
+    int waits = 0;
+    port->SetWaitHook([&waits] { ++waits; });
+    EXPECT_FALSE(port->Lost());
+    port->Send('x');  // returns once the time limit has passed
+    EXPECT_TRUE(port->Lost());
+    EXPECT_GT(waits, 0) << "the wait hook ran while the line took nothing";
+    EXPECT_EQ(port->StatusWord(), 0x6030);
+    port->Send('y');  // lost: at once, nothing sent
+    EXPECT_EQ(fcntl(fd, F_GETFL), flags) << "the descriptor's blocking mode is the BBS's";
+    port.reset();
+    close(p[0]);
+    close(p[1]);
+  }
+}
+
+TEST(SerialDescriptor, ACallersStopEndsTheWaitForALineThatTakesNothing) {
+  struct Case {
+    const char* suffix;
+    std::string stop;
+  };
+  const Case cases[] = {{"", "\x03"}, {"", "\x1b"}, {",telnet", "\xff\xf4\xff\xfd\x06"}, {",telnet", "\xff\xf5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.stop));
+    LineTimeout limit("20");  // far beyond this test's run: only the stop ends the wait
+    SocketPair line;
+    FillUp(line.lister);
+    ComVariable com(1, line.Name() + c.suffix);
+    auto port = platform::OpenComPort(0);
+    ASSERT_NE(port, nullptr);
+    int waits = 0;
+    // The caller presses its stop key while the lister waits for room on the line.
+    port->SetWaitHook([&] {
+      if (waits++ == 0) WriteAll(line.caller, c.stop);
+    });
+    port->Send('x');
+    port->Send('y');  // a stop is pending: not waited for either
+    EXPECT_GT(waits, 0);
+    EXPECT_FALSE(port->Lost());
+    EXPECT_TRUE(port->StopRequested());
+    EXPECT_FALSE(port->StopRequested()) << "reported once";
+    EXPECT_EQ(port->StatusWord(), 0x60B0);
+  }
 }
 
 }  // namespace

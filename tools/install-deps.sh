@@ -2,9 +2,9 @@
 # Installs the Debian packages the build and the tests need (and any named as arguments),
 # skipping those already there.
 set -euo pipefail
-# Beside the compiler and libraries: the manual-page checkers, the Debian packaging tools and lintian,
-# systemd-analyze and logrotate for the examples.
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libncurses-dev tmux
+# Beside the compiler and libraries: tmux and a telnet client for the terminal tests, the manual-page
+# checkers, the Debian packaging tools and lintian, systemd-analyze and logrotate for the examples.
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libncurses-dev tmux telnet
   groff-base mandoc man-db dpkg-dev lintian systemd logrotate gzip "$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -23,9 +23,6 @@ extern char** environ;
 namespace door {
 namespace {
 
-// Only a guard against a lister that never ends; no test depends on how long a run takes.
-constexpr auto kGiveUpAfter = std::chrono::seconds(120);
-
 std::string Line(const std::string& text) { return text + "\r\n"; }
 
 // The child's environment: ours with the harness values and the run's own on top.
@@ -48,6 +45,19 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 // A copy of `fd` at 100 or above, so that moving descriptors into place cannot overwrite it.
 int High(int fd) { return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 100); }
+
+// The harness values (TZ, COMSPEC, clock, no delays, the screen log in `io`) with `env` on top.
+std::map<std::string, std::string> HarnessEnvironment(const fs::path& io, const std::map<std::string, std::string>& env) {
+  std::map<std::string, std::string> all = {
+      {"TZ", "UTC"},
+      {"COMSPEC", "/bin/sh"},
+      {"VANTRIX_NODELAY", "1"},
+      {"VANTRIX_CLOCK", std::to_string(e2e::kClock)},
+      {"VANTRIX_SCREEN_LOG", (io / "screens").string()},
+  };
+  for (const auto& [k, v] : env) all[k] = v;
+  return all;
+}
 
 int WaitForExit(pid_t pid, std::chrono::steady_clock::time_point give_up) {
   int wstatus = 0;
@@ -100,7 +110,7 @@ std::string ChainFile(const std::string& name, int ansi, int com_port, int lines
   return out;
 }
 
-void WriteBbs(const fs::path& dir, int directories) {
+void WriteBbs(const fs::path& dir, int directories, int uploads_at) {
   bbswriter::ConfigRec cfg;
   cfg.systemname = "Door Test BBS";
   cfg.sysopname = "The SysOp";
@@ -113,8 +123,8 @@ void WriteBbs(const fs::path& dir, int directories) {
     bbswriter::DirectoryRec d;
     char base[16];
     std::snprintf(base, sizeof base, "AREA%04d", n);
-    d.filename = n == 0 ? "UPLOADS" : base;
-    d.name = n == 0 ? "New Uploads" : std::string("Area ") + std::to_string(n);
+    d.filename = n == uploads_at ? "UPLOADS" : base;
+    d.name = n == uploads_at ? "New Uploads" : std::string("Area ") + std::to_string(n);
     d.path = "FILES\\" + d.filename + "\\";
     dirs_dat += bbswriter::EncodeDirectory(d);
   }
@@ -141,17 +151,9 @@ void WriteBbs(const fs::path& dir, int directories) {
 DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
   DoorResult result;
   e2e::TempDir io;
-  std::map<std::string, std::string> env = {
-      {"TZ", "UTC"},
-      {"COMSPEC", "/bin/sh"},
-      {"VANTRIX_NODELAY", "1"},
-      {"VANTRIX_CLOCK", std::to_string(e2e::kClock)},
-      {"VANTRIX_SCREEN_LOG", (io.path() / "screens").string()},
-  };
-  for (const auto& [k, v] : run.env) env[k] = v;
-  std::vector<std::string> env_strings = Environment(env);
+  std::vector<std::string> env_strings = Environment(HarnessEnvironment(io.path(), run.env));
   std::vector<char*> envp = Pointers(env_strings);
-  std::vector<std::string> arg_strings = {VANTRIX_BIN};
+  std::vector<std::string> arg_strings = {run.binary.empty() ? std::string(VANTRIX_BIN) : run.binary};
   arg_strings.insert(arg_strings.end(), run.args.begin(), run.args.end());
   std::vector<char*> argv = Pointers(arg_strings);
   const std::string dir = cwd.string();
@@ -163,6 +165,14 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
     ADD_FAILURE() << "socketpair failed";
     return result;
   }
+  const int smallest = 1;  // the kernel makes it its minimum
+  setsockopt(sv[1], SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+  if (!run.typeahead.empty()) {
+    EXPECT_EQ(send(sv[0], run.typeahead.data(), run.typeahead.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(run.typeahead.size()));
+  }
+  int idle[2] = {-1, -1};
+  if (run.idle_stdin && pipe2(idle, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe failed";
   pid_t pid = fork();
   if (pid < 0) {
     ADD_FAILURE() << "fork failed";
@@ -173,17 +183,20 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
   if (pid == 0) {
     // The child: nothing but system calls until exec.
     int line = High(sv[1]);
-    int in = High(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    int in = High(run.idle_stdin ? idle[0] : open("/dev/null", O_RDONLY | O_CLOEXEC));
     int out = High(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     int err = High(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (line < 0 || in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(line, run.line_fd) < 0) _exit(126);
+    for (int stream : run.also_line)
+      if (dup2(line, stream) < 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(sv[1]);
+  if (idle[0] >= 0) close(idle[0]);
 
-  const auto give_up = std::chrono::steady_clock::now() + kGiveUpAfter;
+  const auto give_up = std::chrono::steady_clock::now() + run.give_up;
   int fd = sv[0];
   bool acted = false;
   while (fd >= 0) {
@@ -205,19 +218,63 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
     acted = true;
     if (run.caller == Caller::kStops) {
       EXPECT_EQ(send(fd, run.stop.data(), run.stop.size(), MSG_NOSIGNAL), static_cast<ssize_t>(run.stop.size()));
+    } else if (run.caller == Caller::kStopsReading) {
+      if (!run.stop.empty()) {
+        EXPECT_EQ(send(fd, run.stop.data(), run.stop.size(), MSG_NOSIGNAL), static_cast<ssize_t>(run.stop.size()));
+      }
+      break;  // the line stays open, unread, until the lister has ended
     } else {
       close(fd);
       fd = -1;
     }
   }
-  if (fd >= 0) close(fd);
   EXPECT_TRUE(run.caller == Caller::kWatches || acted) << "the cue never arrived: " << run.cue;
 
   result.status = WaitForExit(pid, give_up);
+  if (fd >= 0) {
+    // What was left unread, now that the lister has ended.
+    for (;;) {
+      char buf[4096];
+      ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      result.received.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+  }
+  if (idle[1] >= 0) close(idle[1]);
   result.screens = e2e::ReadFile(io.path() / "screens");
   std::string err = e2e::ReadFile(err_path);
   EXPECT_EQ(err, "") << "standard error of the lister";
   return result;
+}
+
+pid_t StartOnLine(const fs::path& cwd, const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env, int line, const fs::path& io) {
+  std::vector<std::string> env_strings = Environment(HarnessEnvironment(io, env));
+  std::vector<char*> envp = Pointers(env_strings);
+  std::vector<std::string> arg_strings = {VANTRIX_BIN};
+  arg_strings.insert(arg_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv = Pointers(arg_strings);
+  const std::string dir = cwd.string();
+  const std::string out_path = (io / "out").string();
+  const std::string err_path = (io / "err").string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = High(line);
+    int out = High(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    int err = High(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  EXPECT_GT(pid, 0) << "fork failed";
+  return pid;
+}
+
+int WaitFor(pid_t pid, std::chrono::seconds give_up) {
+  return pid > 0 ? WaitForExit(pid, std::chrono::steady_clock::now() + give_up) : -1;
 }
 
 }  // namespace door

@@ -1,5 +1,8 @@
 // Door runs: the lister started as a WWIV chain, with the caller on the far end of a socketpair.
 #pragma once
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -15,14 +18,15 @@ namespace fs = std::filesystem;
 std::string ChainFile(const std::string& name, int ansi, int com_port, int lines = 24);
 
 // A small BBS: CONFIG.DAT naming the system "Door Test BBS", `directories` DIRS.DAT records of which
-// only the first (UPLOADS) is in VANTRIX.INC, and UPLOADS holding two files of 2048 and 5000 bytes
-// (2k + 4k). Settings are the defaults.
-void WriteBbs(const fs::path& dir, int directories);
+// only one, UPLOADS (the first, or record `uploads_at`), is in VANTRIX.INC, and UPLOADS holding two
+// files of 2048 and 5000 bytes (2k + 4k). Settings are the defaults.
+void WriteBbs(const fs::path& dir, int directories, int uploads_at = 0);
 
 enum class Caller {
   kWatches,  // reads everything until the lister ends
   kStops,    // sends `stop` once `cue` has arrived
   kHangsUp,  // closes its end once `cue` has arrived
+  kStopsReading,  // reads nothing more once `cue` has arrived (and then sends `stop`, unless empty)
 };
 
 struct DoorRun {
@@ -32,6 +36,11 @@ struct DoorRun {
   Caller caller = Caller::kWatches;
   std::string cue;
   std::string stop = "\x03";
+  std::string typeahead;          // sent by the caller before the lister starts
+  std::vector<int> also_line;     // standard streams that are the caller's line as well
+  bool idle_stdin = false;        // standard input a pipe that stays open and brings nothing
+  std::string binary;             // defaults to the built VANTRIX
+  std::chrono::seconds give_up{120};  // the guard against a lister that never ends
 };
 
 struct DoorResult {
@@ -41,7 +50,15 @@ struct DoorResult {
 };
 
 // Runs the built VANTRIX in `cwd` with its end of the line on `line_fd` (standard input is
-// /dev/null unless the line is descriptor 0) and plays the caller.
+// /dev/null unless the line is descriptor 0 or in `also_line`) and plays the caller. The lister's
+// end of the line has the smallest send buffer, so a caller that stops reading soon holds it up.
 DoorResult RunDoor(const fs::path& cwd, const DoorRun& run);
+
+// The built VANTRIX started in `cwd` with `line` as its standard input (such as a socket the test
+// accepted), standard output and error into files in `io`, the harness environment with `env` on top.
+pid_t StartOnLine(const fs::path& cwd, const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env, int line, const fs::path& io);
+// Its exit status; -1 when it did not exit normally, or did not end within `give_up` and was killed.
+int WaitFor(pid_t pid, std::chrono::seconds give_up);
 
 }  // namespace door
