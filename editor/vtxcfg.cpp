@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -405,6 +406,7 @@ void MenuLoop(Editor& ed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::StartSignalHandling();
   Editor ed;
   int status = 0;
   try {

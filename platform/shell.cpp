@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/signals.h"
+
 namespace platform {
 namespace {
 
@@ -112,6 +114,7 @@ int RunThroughComspec(const std::string& comspec, const std::string& command_lin
     return e;
   }
   if (pid == 0) {
+    ResetSignalsForChild();
     close(pipefd[0]);
     if (g_child_stdin_detached) {
       int null_fd = open("/dev/null", O_RDONLY);
