@@ -16,7 +16,7 @@ void PrintCentred(int row, const std::string& text) { PrintText(center(text, 80)
 }  // namespace
 
 void Editor::LogText(std::string_view text) {
-  if (INI.OkLogEntry && LogFile) LogFile->PutLine(text, kLogLineLimit);
+  if (INI.OkLogEntry && LogFile) LogFile->Line(text, kLogLineLimit);
 }
 
 void Editor::Log(const char* format, ...) {
@@ -42,7 +42,6 @@ void Editor::Debug(const char* format, ...) {
 }
 
 void Editor::bye(int reason, const char* format, ...) {
-  if (LogFile) LogFile->Flush();
   va_list args;
   va_start(args, format);
   std::string message = VFormat(format, args);
@@ -70,13 +69,13 @@ void Editor::bye(int reason, const char* format, ...) {
     closing = platform::FormatLocal("[Log file closed (finished): %B %d, %Y at %H:%M.%S]", now);
   }
   LogText(closing);
+  if (LogFile) LogFile->CloseOnSignal(false);  // the block is closed
 
   con.ClrScr();
   PrintCentred(10, FormatCut(kScreenLineLimit, "\x03nTHANKS FOR USING %s!", kEditorVersion));
   con.Present();
   platform::CosmeticPauseMs(1000);
 
-  if (LogFile) LogFile->Commit();
   LogFile.reset();
   con.GotoXY(1, 22);
   con.NormalCursor();

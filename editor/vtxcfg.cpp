@@ -367,13 +367,14 @@ void StartUp(Editor& ed, int argc, char** argv) {
   ed.MustSave = false;
   SetDefaults(ed.INI);
   con.HideCursor();
-  ed.LogFile = TextFile::Append(kEditorLogName);
+  ed.LogFile = LogWriter::Open(kEditorLogName);
   ed.Log("\n[%s log opened: %s]", kEditorVersion,
          platform::FormatLocal(kEditorLogTime, platform::Now()).c_str());
   if (FileExist(ed, kIniName))
     ReadConfigFile(ed);
   else
     ed.MustSave = true;
+  if (ed.LogFile) ed.LogFile->CloseOnSignal(ed.INI.OkLogEntry);
 
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -396,6 +397,7 @@ void StartUp(Editor& ed, int argc, char** argv) {
 void MenuLoop(Editor& ed) {
   platform::Console& con = platform::TheConsole();
   while (!ed.Finished) {
+    if (ed.LogFile) ed.LogFile->CloseOnSignal(ed.INI.OkLogEntry);
     Cover_Up(2, 25, 77, 31);
     DrawValues(ed);
     int key = con.GetCh();
@@ -416,7 +418,7 @@ int main(int argc, char** argv) {
   } catch (const EditorExit& e) {
     status = e.status;
   }
-  if (ed.LogFile) ed.LogFile->Commit();
+  ed.LogFile.reset();
   platform::TheConsole().Finish();
   return status & 0xFF;
 }

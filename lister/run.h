@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/log_writer.h"
 #include "common/settings.h"
 #include "common/textfile.h"
 #include "common/wwiv.h"
@@ -54,7 +55,7 @@ struct Run {
   std::vector<std::string> args;  // upper-cased command-line arguments
 
   // Open files.
-  std::unique_ptr<TextFile> LogFile;
+  std::unique_ptr<LogWriter> LogFile;
   std::unique_ptr<TextFile> Report;
   std::unique_ptr<TextFile> OutFileBBS;
   std::string OutFileBBSName;
@@ -62,7 +63,6 @@ struct Run {
   // meanwhile are held so that its error line, if any, comes first.
   dosfs::PendingCommit PendingFilesBBS;
   std::string PendingFilesBBSName;
-  std::string HeldLog;
   std::unique_ptr<dosfs::InFile> DirsDat;
   std::unique_ptr<platform::SerialPort> Port;
   int PortNumber = -1;

@@ -75,6 +75,7 @@ void StartUp(Run& run) {
     run.LogText(platform::FormatLocal("[Log file disabled: %B %d, %Y at %H:%M.%S]", platform::Now()));
     run.INI.OkLogEntry = false;
   }
+  if (run.LogFile) run.LogFile->CloseOnSignal(run.INI.OkLogEntry);
   if (!ReadConfigDat(run)) run.bye(5, "Error reading CONFIG.DAT!");
   if (Has(run.CLS, '*') && run.INI.OkLogEntry) {
     run.Log("/* switch (Display VANTRIX.INI entries in log file)");

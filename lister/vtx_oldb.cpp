@@ -21,11 +21,10 @@ void WriteMemoryLine(Run& run, const char* when) {
 
 void Run::LogText(std::string_view text) {
   if (!INI.OkLogEntry || !LogFile) return;
-  if (PendingFilesBBS) {
-    HeldLog.append(text.substr(0, kLogLineLimit)).append("\n");
-    return;
-  }
-  LogFile->PutLine(text, kLogLineLimit);
+  if (PendingFilesBBS)
+    LogFile->HoldLine(text, kLogLineLimit);
+  else
+    LogFile->Line(text, kLogLineLimit);
 }
 
 void Run::SettleFilesBBS() {
@@ -33,8 +32,7 @@ void Run::SettleFilesBBS() {
   bool written = PendingFilesBBS.Wait();
   PendingFilesBBS = dosfs::PendingCommit();
   if (!written) Log("ERR: Error writing %s!", PendingFilesBBSName.c_str());
-  if (LogFile) LogFile->Put(HeldLog);
-  HeldLog.clear();
+  if (LogFile) LogFile->WriteHeld();
 }
 
 void Run::Log(const char* format, ...) {
@@ -65,12 +63,11 @@ void Run::CloseAllFiles() {
   if (Report) Report->Discard();  // an unfinished report never replaces the old one
   Report.reset();
   DirsDat.reset();
-  if (LogFile) LogFile->Commit();
   LogFile.reset();
 }
 
 uint8_t OpenLog(Run& run) {
-  run.LogFile = TextFile::Append(kLogName);
+  run.LogFile = LogWriter::Open(kLogName);
   if (!run.LogFile) {
     platform::TheConsole().ClrScr();
     print(1, 1, "\x03lUnknown error opening log file!");
@@ -79,8 +76,8 @@ uint8_t OpenLog(Run& run) {
     return 0;
   }
   std::string now = platform::FormatLocal(kLogTimeFormat, platform::Now());
-  run.LogFile->Put("\n");
-  run.LogFile->Printf("[%s log file opened: %s]\n", kVersion, now.c_str());
+  run.LogFile->Put(Format("\n[%s log file opened: %s]\n", kVersion, now.c_str()));
+  run.LogFile->CloseOnSignal(run.INI.OkLogEntry);
   if (run.OkDebug) WriteMemoryLine(run, "start");
   return 1;
 }
@@ -127,6 +124,7 @@ void Run::bye(int reason, const char* format, ...) {
     closing = platform::FormatLocal("[Log file closed (finished): %B %d, %Y at %H:%M.%S]", now);
   }
   LogText(closing);
+  if (LogFile) LogFile->CloseOnSignal(false);  // the block is closed
 
   con.ClrScr();
   std::string thanks = Format("\x03nTHANKS FOR USING %s!", kVersion);
@@ -143,7 +141,6 @@ void Run::bye(int reason, const char* format, ...) {
 }
 
 void ExecuteCFG(Run& run, uint8_t del) {
-  if (run.LogFile) run.LogFile->Commit();
   run.LogFile.reset();
   platform::Console& con = platform::TheConsole();
   con.ClrScr();

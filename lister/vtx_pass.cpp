@@ -359,7 +359,6 @@ void DirectoryPass(Run& run) {
     DrawPending(run, pending, rec);
     // D16, D17
     CloseFilesBBS(run);
-    if (run.LogFile) run.LogFile->Flush();
   }
 
   // After the last directory.
