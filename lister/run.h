@@ -63,6 +63,12 @@ struct Run {
   // meanwhile are held so that its error line, if any, comes first.
   dosfs::PendingCommit PendingFilesBBS;
   std::string PendingFilesBBSName;
+  // /I: writes this run's own VANTRIX.$$$ under a name of its own, so that a run on another node
+  // never reads or removes it; INI.IFile and the log keep the name VANTRIX.$$$.
+  std::string TempIncFile;
+  std::unique_ptr<platform::RemovedOnFatalSignal> TempIncRemover;
+  // The inclusion file the directory pass reads, when it is not INI.IFile itself.
+  std::string IncFileOnDisk;
   std::unique_ptr<dosfs::InFile> DirsDat;
   std::unique_ptr<platform::SerialPort> Port;
   int PortNumber = -1;

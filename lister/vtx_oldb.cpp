@@ -137,6 +137,8 @@ void Run::bye(int reason, const char* format, ...) {
   con.NormalCursor();
   con.SetForeground(7);
   dosfs::Remove(kTempIncName);
+  if (!TempIncFile.empty()) dosfs::Remove(TempIncFile);
+  TempIncRemover.reset();
   throw ProgramExit{reason};
 }
 

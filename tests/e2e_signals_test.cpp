@@ -100,6 +100,23 @@ TEST_P(ListerSignal, EndsByTheSignalWithTheLogClosedAndNoTemporaryFile) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ListerSignal, ::testing::ValuesIn(FatalSignals()), CaseName);
 
+// The VANTRIX.$$$ that /I: wrote for this run goes with it (here the run stops at the error screen of
+// a wrong /DS value, after /I: has written it).
+TEST(ListerSignalAfterIColon, RemovesTheRunsOwnVantrixTemporaryInclusionFile) {
+  HeldLister bbs;
+  e2e::RunOptions options;
+  options.args = {"/I:UPLOADS", "/DS300"};
+  e2e::Started run(bbs.dir(), options);
+  ASSERT_TRUE(run.WaitFor([&] { return AtErrorScreen(run); })) << run.Err();
+  const fs::path own = bbs.dir() / ("VANTRIX.$$$." + std::to_string(run.pid()));
+  EXPECT_TRUE(fs::exists(own));
+  ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+  int status = run.Wait();
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_FALSE(fs::exists(own));
+  EXPECT_EQ(bbs.Changed(), std::vector<std::string>{});
+}
+
 // SIGKILL cannot be caught: what was logged is in the file all the same.
 TEST(ListerKilled, KeepsEveryLineLoggedBeforeSigkill) {
   HeldLister bbs;
