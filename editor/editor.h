@@ -25,6 +25,8 @@ struct Editor {
   bool Finished = false;
   bool MustSave = false;  // no settings file at start-up: quitting without saving saves all the same
   std::unique_ptr<LogWriter> LogFile;
+  // A line for standard error once the terminal is given back (why the editor ended, headless).
+  std::string ExitNote;
 
   // Log, debug lines and shutdown (vtxc_lbt).
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -47,12 +47,15 @@ void Editor::bye(int reason, const char* format, ...) {
   std::string message = VFormat(format, args);
   va_end(args);
   if (message.size() > kLogLineLimit) message.resize(kLogLineLimit);
+  platform::Console& con = platform::TheConsole();
+  // Headless, nobody sees the error screen: the reason goes to standard error as well.
+  if (reason != 0 && con.Headless())
+    ExitNote = Format("VTXCFG: ended with reason %d: %s (see %s)", reason, message.c_str(), kEditorLogName);
 
   long far_heap = 0, near_heap = 0;
   platform::FreeMemoryKb(&far_heap, &near_heap);
   Debug("Memory left @ end: %ldk (FCL) %ldk (CL)", far_heap, near_heap);
 
-  platform::Console& con = platform::TheConsole();
   int64_t now = platform::Now();
   con.ClrScr();
   std::string closing;

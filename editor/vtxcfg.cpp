@@ -2,6 +2,7 @@
 // interactive inclusion-file maker.
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -420,5 +421,6 @@ int main(int argc, char** argv) {
   }
   ed.LogFile.reset();
   platform::TheConsole().Finish();
+  if (!ed.ExitNote.empty()) std::fputs((ed.ExitNote + "\n").c_str(), stderr);
   return status & 0xFF;
 }

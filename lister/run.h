@@ -69,6 +69,8 @@ struct Run {
   std::unique_ptr<platform::RemovedOnFatalSignal> TempIncRemover;
   // The inclusion file the directory pass reads, when it is not INI.IFile itself.
   std::string IncFileOnDisk;
+  // A line for standard error once the terminal is given back (why a run ended, for cron or a shell).
+  std::string ExitNote;
   std::unique_ptr<dosfs::InFile> DirsDat;
   std::unique_ptr<platform::SerialPort> Port;
   int PortNumber = -1;
@@ -138,8 +140,8 @@ void CheckRemote(Run& run, uint8_t status);
 // The link's judgement of a status word, as CheckModem logs it.
 uint8_t JudgeStatusWord(Run& run, uint16_t comport, uint16_t word);
 
-// vantrix: start-up and listing run
-int VantrixMain(int argc, char** argv);
+// vantrix: start-up and listing run. The run's note for standard error goes to *exit_note.
+int VantrixMain(int argc, char** argv, std::string* exit_note = nullptr);
 void ListingRun(Run& run);
 void DirectoryPass(Run& run);
 

@@ -131,7 +131,7 @@ void ListingRun(Run& run) {
   run.bye(0, "Finished run");
 }
 
-int VantrixMain(int argc, char** argv) {
+int VantrixMain(int argc, char** argv, std::string* exit_note) {
   Run run;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -147,5 +147,6 @@ int VantrixMain(int argc, char** argv) {
   }
   run.CloseAllFiles();
   platform::TheConsole().Finish();
+  if (exit_note) *exit_note = run.ExitNote;
   return status & 0xFF;
 }

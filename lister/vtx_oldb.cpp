@@ -88,6 +88,10 @@ void Run::bye(int reason, const char* format, ...) {
   std::string message = VFormat(format, args);
   va_end(args);
   if (message.size() > kLogLineLimit) message.resize(kLogLineLimit);
+  platform::Console& con = platform::TheConsole();
+  // Headless, nobody sees the error screen: the reason goes to standard error as well.
+  if (reason != 0 && con.Headless())
+    ExitNote = Format("VANTRIX: ended with reason %d: %s (see %s)", reason, message.c_str(), kLogName);
 
   uint32_t elapsed = date_to_daten() - StartTime;
   uint32_t minutes = elapsed / 60;
@@ -102,7 +106,6 @@ void Run::bye(int reason, const char* format, ...) {
       static_cast<long>(seconds), seconds > 1 ? "s" : "");
   if (OkDebug) WriteMemoryLine(*this, "end");
 
-  platform::Console& con = platform::TheConsole();
   int64_t now = platform::Now();
   con.ClrScr();
   std::string closing;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -216,7 +217,13 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
   result.status = WaitForExit(pid, give_up);
   result.screens = e2e::ReadFile(io.path() / "screens");
   std::string err = e2e::ReadFile(err_path);
-  EXPECT_EQ(err, "") << "standard error of the lister";
+  // Headless, a run says on standard error why it ended, in one line, unless it ended with reason 0.
+  if (result.status == 0) {
+    EXPECT_EQ(err, "") << "standard error of the lister";
+  } else {
+    EXPECT_EQ(err.rfind("VANTRIX: ended with reason " + std::to_string(result.status) + ": ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
   return result;
 }
 
