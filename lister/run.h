@@ -96,6 +96,7 @@ uint8_t ListedFileExist(Run& run, std::string_view name);
 // FileExist's answer and log line for an attribute test already made (0 or an errno value).
 uint8_t ExistenceResult(Run& run, std::string_view name, int error);
 void SystemError(Run& run, int error, std::string_view file);
+// 0 when the interpreter could not be started, with errno set to the reason.
 uint8_t SystemExecute(Run& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
 uint8_t ReadConfigDat(Run& run);
 std::string GetGIFres(Run& run, std::string_view file_name);

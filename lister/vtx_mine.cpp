@@ -57,6 +57,7 @@ uint8_t SystemExecute(Run& run, const char* format, ...) {
   if (error != 0) {
     SystemError(run, error, command);
     run.CloseAllFiles();
+    errno = error;
     return 0;
   }
   return 1;

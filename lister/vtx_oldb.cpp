@@ -1,6 +1,9 @@
 // The lister's log, debug lines and shutdown, and the start of the settings editor.
+#include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/format.h"
 #include "common/output.h"
@@ -145,6 +148,14 @@ void Run::bye(int reason, const char* format, ...) {
   throw ProgramExit{reason};
 }
 
+namespace {
+// COMSPEC written as on DOS ("C:\COMMAND.COM") names no program on this system.
+bool DosStyle(std::string_view comspec) {
+  return comspec.find('\\') != std::string_view::npos ||
+         (comspec.size() >= 2 && comspec[1] == ':' && std::isalpha(static_cast<unsigned char>(comspec[0])));
+}
+}  // namespace
+
 void ExecuteCFG(Run& run, uint8_t del) {
   run.LogFile.reset();
   platform::Console& con = platform::TheConsole();
@@ -152,8 +163,18 @@ void ExecuteCFG(Run& run, uint8_t del) {
   if (del) dosfs::Remove(kIniName);
   con.Suspend();  // the editor draws on the terminal itself
   uint8_t started = SystemExecute(run, "%s", kEditorName);
+  const int error = errno;
   con.Resume();
   if (!started) {
+    // The log was closed for the editor; it is opened again to say why the editor did not run.
+    const char* comspec = std::getenv("COMSPEC");
+    std::string interpreter = comspec ? comspec : "";
+    const char* hint = DosStyle(interpreter) ? " (a DOS path: COMSPEC names a program of this system, such as /bin/sh)" : "";
+    run.LogFile = LogWriter::Open(kLogName);
+    run.Log("ERR: The command interpreter %s (COMSPEC) could not be started: %s%s", interpreter.c_str(),
+            std::strerror(error), hint);
+    run.ExitNote = Format("VANTRIX: the command interpreter %s (COMSPEC) could not start %s: %s%s",
+                          interpreter.c_str(), kEditorName, std::strerror(error), hint);
     run.CloseAllFiles();
     throw ProgramExit{2};
   }

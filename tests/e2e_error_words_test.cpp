@@ -1,5 +1,6 @@
 // Errors reach the person who ran the program: a headless run that ends with a reason other than 0
-// says so in one line on standard error.
+// says so in one line on standard error, and a command interpreter that cannot start the editor is
+// named, with the system's error, in the log and on standard error.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -63,6 +64,65 @@ TEST_P(HeadlessEnd, SaysWhyOnStandardErrorUnlessTheReasonIsZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeadlessEnd, ::testing::ValuesIn(NoteCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// ---- The editor cannot be started through COMSPEC: exit status 2, and the reason in words.
+
+struct ComspecCase {
+  std::string name;
+  std::function<std::string(const fs::path& scratch)> comspec;  // the value of COMSPEC
+  bool dos_style;
+  std::string error;  // the system's text
+};
+void PrintTo(const ComspecCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kDosHint = " (a DOS path: COMSPEC names a program of this system, such as /bin/sh)";
+
+std::vector<ComspecCase> ComspecCases() {
+  return {
+      {"Missing", [](const fs::path& s) { return (s / "no-such-shell").string(); }, false,
+       "No such file or directory"},
+      {"NotExecutable",
+       [](const fs::path& s) {
+         bbswriter::WriteFile(s / "sh", "#!/bin/sh\n");
+         fs::permissions(s / "sh", fs::perms::owner_read | fs::perms::owner_write);
+         return (s / "sh").string();
+       },
+       false, "Permission denied"},
+      {"DosStyle", [](const fs::path&) { return std::string("C:\\COMMAND.COM"); }, true, "No such file or directory"},
+  };
+}
+
+class EditorNotStarted : public ::testing::TestWithParam<ComspecCase> {
+ protected:
+  // A run that has to start the editor: for /C, or for a missing VANTRIX.INI.
+  void Check(const std::vector<std::string>& args, bool remove_ini, const std::string& logged_before) {
+    const ComspecCase& c = GetParam();
+    e2e::TempDir dir, scratch;
+    minibbs::Small().Write(dir.path());
+    if (remove_ini) fs::remove(dir / "VANTRIX.INI");
+    e2e::RunOptions o;
+    o.args = args;
+    const std::string comspec = c.comspec(scratch.path());
+    o.env["COMSPEC"] = comspec;
+    minibbs::Outcome out = minibbs::RunIn(dir.path(), o);
+    const std::string hint = c.dos_style ? kDosHint : "";
+    EXPECT_EQ(out.status, 2);
+    EXPECT_EQ(out.log, e2e::Crlf("\n[Vantrix v2.10 log file opened: <time>]\n" + logged_before +
+                                 "ERR: The command interpreter " + comspec + " (COMSPEC) could not be started: " +
+                                 c.error + hint + "\n"));
+    EXPECT_EQ(out.run.err, "VANTRIX: the command interpreter " + comspec + " (COMSPEC) could not start VTXCFG.EXE: " +
+                               c.error + hint + "\n");
+  }
+};
+
+TEST_P(EditorNotStarted, ForSwitchCTheLogAndStandardErrorSayWhy) { Check({"/C"}, false, "/C switch (Execute VTXCFG.EXE)\n"); }
+
+TEST_P(EditorNotStarted, ForAMissingSettingsFileTheLogAndStandardErrorSayWhy) {
+  Check({}, true, "ERR: Vantrix could not locate VANTRIX.INI!\n\xFA\xF9> VANTRIX.INI is missing -- auto-executing VTXCFG program.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreters, EditorNotStarted, ::testing::ValuesIn(ComspecCases()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -359,7 +359,9 @@ std::vector<ReasonCase> Cases() {
                {},
                [](const fs::path&, const fs::path&, e2e::RunOptions& o) { o.env["COMSPEC"] = "/nonexistent/sh"; },
                2,
-               kOpened + "/C switch (Execute VTXCFG.EXE)\n"});
+               kOpened + "/C switch (Execute VTXCFG.EXE)\n" +
+                   "ERR: The command interpreter /nonexistent/sh (COMSPEC) could not be started: No such file or "
+                   "directory\n"});
   c.push_back({"LogNotReopened",
                {"/C"},
                {},
