@@ -1,5 +1,5 @@
-// The terminal backend's shared part (frame pacing, the way back on every way out) and its ncursesw
-// drawing: cells as CP437 glyphs in UTF-8 with PC colours, DOS key codes, frame-rate limited redraws
+// The terminal backends' shared part (frame pacing, the way back on every way out) and the ncursesw
+// backend: cells as CP437 glyphs in UTF-8 with PC colours, DOS key codes, frame-rate limited redraws
 // of changed cells.
 #include "platform/terminal.h"
 
@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/ansi_terminal.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/signals.h"
@@ -31,6 +32,9 @@
 #include <curses.h>
 
 namespace platform {
+
+// Whether ncurses knows the terminal type and can address the cursor on it (defined at the end).
+bool CursesCanDraw(const char* term);
 
 namespace {
 
@@ -450,10 +454,13 @@ bool Terminal::Available() { return isatty(0) == 1 && isatty(1) == 1; }
 
 std::unique_ptr<Terminal> Terminal::Open(const Console& console) {
   if (g_terminal || !Available()) return nullptr;
-  const char* term = std::getenv("TERM");
-  if (!term || !*term || std::strcmp(term, "dumb") == 0) return nullptr;
-  std::unique_ptr<Terminal> t = std::make_unique<CursesTerminal>(console);
-  if (!t->open()) return nullptr;
+  std::unique_ptr<Terminal> t;
+  if (CursesCanDraw(std::getenv("TERM"))) t = std::make_unique<CursesTerminal>(console);
+  if (!t || !t->open()) {
+    t.reset();
+    t = OpenAnsiTerminal(console);
+  }
+  if (!t || !t->open()) return nullptr;
   return t;
 }
 
@@ -509,5 +516,23 @@ std::timed_mutex& Terminal::DrawLock() {
 }
 
 std::unique_ptr<KeySource> Terminal::Keys() { return std::make_unique<TerminalKeySource>(*this); }
+
+}  // namespace platform
+
+// Last: the capability macros of term.h (lines, columns, ...) would shadow names used above.
+#include <term.h>
+
+namespace platform {
+
+bool CursesCanDraw(const char* term) {
+  if (!term || !*term || std::strcmp(term, "dumb") == 0) return false;
+  // Asked apart from newterm, which leaves an allocation behind when it fails on an unknown type.
+  int error = 0;
+  if (setupterm(term, 1, &error) != OK) return false;
+  const char* cup = tigetstr("cup");
+  bool can = cup && cup != reinterpret_cast<const char*>(-1);
+  del_curterm(cur_term);
+  return can;
+}
 
 }  // namespace platform

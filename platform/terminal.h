@@ -1,6 +1,7 @@
-// The real-terminal backend: the console's screen model drawn on the terminal with ncursesw, keys
-// decoded to DOS form, and the terminal given back on every way out (return, exit, uncaught
-// exception, fatal signal).
+// The real-terminal backends: the console's screen model drawn on the terminal, keys decoded to DOS
+// form, and the terminal given back on every way out (return, exit, uncaught exception, fatal signal).
+// A terminal type that ncurses knows and that can address the cursor is drawn with ncursesw; any
+// other (unknown, "dumb", or none) gets plain ANSI drawing (platform/ansi_terminal.h).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -13,8 +14,8 @@ namespace platform {
 
 class Terminal {
  public:
-  // Takes over the terminal when standard input and standard output are both terminals of a known
-  // type; null otherwise (the console stays headless). Only one terminal is open at a time.
+  // Takes over the terminal when standard input and standard output are both terminals; null
+  // otherwise (the console stays headless). Only one terminal is open at a time.
   static std::unique_ptr<Terminal> Open(const Console& console);
   // Whether Open would take a terminal: standard input and output are both terminals.
   static bool Available();

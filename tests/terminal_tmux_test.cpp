@@ -324,7 +324,8 @@ void ExpectRestored(const Session& s, bool xterm_like) {
 
 // --- the error screen, under terminal types with 16 and with 8 colours --------------------------
 
-// Terminal types ncurses draws on, with 16 and with 8 colours.
+// Terminal types ncurses draws on (16 and 8 colours), and those it does not know or cannot draw on,
+// which get plain ANSI drawing.
 struct TermCase {
   const char* name;
   const char* term;
@@ -404,8 +405,8 @@ TEST_P(TerminalTmuxTerm, HelpPagesTurnOnePerKeyAndTheThirdKeyEndsTheRun) {
 }
 
 const TermCase kTermCases[] = {
-    {"Xterm256", "xterm-256color", true},
-    {"Linux", "linux", false},
+    {"Xterm256", "xterm-256color", true}, {"Linux", "linux", false}, {"Dumb", "dumb", true},
+    {"Unknown", "nonsense", true},        {"Empty", "", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(TerminalTypes, TerminalTmuxTerm, ::testing::ValuesIn(kTermCases),
@@ -619,7 +620,8 @@ INSTANTIATE_TEST_SUITE_P(TerminalSignals, TerminalTmuxSignal,
                          ::testing::Values(SignalCase{"INT", 130}, SignalCase{"TERM", 143}, SignalCase{"HUP", 129}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Every fatal signal gives the terminal back; the run waits at a help page meanwhile.
+// Every fatal signal gives the terminal back, under ncurses and under plain ANSI drawing alike; the
+// run waits at a help page meanwhile.
 class TerminalTmuxFatalSignal : public TerminalTmux,
                                 public ::testing::WithParamInterface<std::tuple<SignalCase, TermCase>> {};
 
@@ -643,7 +645,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(SignalCase{"INT", 130}, SignalCase{"TERM", 143}, SignalCase{"HUP", 129},
                                          SignalCase{"QUIT", 131}, SignalCase{"USR1", 138}, SignalCase{"PIPE", 141},
                                          SignalCase{"ALRM", 142}, SignalCase{"ABRT", 134}),
-                       ::testing::Values(kTermCases[0])),
+                       ::testing::Values(kTermCases[0], kTermCases[2])),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
