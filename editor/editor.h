@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/log_writer.h"
 #include "common/screen_draw.h"
 #include "common/settings.h"
 #include "common/textfile.h"
@@ -23,7 +24,9 @@ struct Editor {
   uint8_t OkDebug = 0;
   bool Finished = false;
   bool MustSave = false;  // no settings file at start-up: quitting without saving saves all the same
-  std::unique_ptr<TextFile> LogFile;
+  std::unique_ptr<LogWriter> LogFile;
+  // A line for standard error once the terminal is given back (why the editor ended, headless).
+  std::string ExitNote;
 
   // Log, debug lines and shutdown (vtxc_lbt).
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -16,7 +16,7 @@ void PrintCentred(int row, const std::string& text) { PrintText(center(text, 80)
 }  // namespace
 
 void Editor::LogText(std::string_view text) {
-  if (INI.OkLogEntry && LogFile) LogFile->PutLine(text, kLogLineLimit);
+  if (INI.OkLogEntry && LogFile) LogFile->Line(text, kLogLineLimit);
 }
 
 void Editor::Log(const char* format, ...) {
@@ -42,18 +42,20 @@ void Editor::Debug(const char* format, ...) {
 }
 
 void Editor::bye(int reason, const char* format, ...) {
-  if (LogFile) LogFile->Flush();
   va_list args;
   va_start(args, format);
   std::string message = VFormat(format, args);
   va_end(args);
   if (message.size() > kLogLineLimit) message.resize(kLogLineLimit);
+  platform::Console& con = platform::TheConsole();
+  // Headless, nobody sees the error screen: the reason goes to standard error as well.
+  if (reason != 0 && con.Headless())
+    ExitNote = Format("VTXCFG: ended with reason %d: %s (see %s)", reason, message.c_str(), kEditorLogName);
 
   long far_heap = 0, near_heap = 0;
   platform::FreeMemoryKb(&far_heap, &near_heap);
   Debug("Memory left @ end: %ldk (FCL) %ldk (CL)", far_heap, near_heap);
 
-  platform::Console& con = platform::TheConsole();
   int64_t now = platform::Now();
   con.ClrScr();
   std::string closing;
@@ -70,13 +72,13 @@ void Editor::bye(int reason, const char* format, ...) {
     closing = platform::FormatLocal("[Log file closed (finished): %B %d, %Y at %H:%M.%S]", now);
   }
   LogText(closing);
+  if (LogFile) LogFile->CloseOnSignal(false);  // the block is closed
 
   con.ClrScr();
   PrintCentred(10, FormatCut(kScreenLineLimit, "\x03nTHANKS FOR USING %s!", kEditorVersion));
   con.Present();
   platform::CosmeticPauseMs(1000);
 
-  if (LogFile) LogFile->Commit();
   LogFile.reset();
   con.GotoXY(1, 22);
   con.NormalCursor();

@@ -222,7 +222,6 @@ uint8_t SystemExecute(Editor& ed, const char* format, ...) {
   con.Resume();
   if (error != 0) {
     SystemError(ed, error, command);
-    if (ed.LogFile) ed.LogFile->Commit();
     ed.LogFile.reset();
     return 0;
   }

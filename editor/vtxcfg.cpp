@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -378,13 +379,14 @@ void StartUp(Editor& ed, int argc, char** argv) {
   ed.MustSave = false;
   SetDefaults(ed.INI);
   con.HideCursor();
-  ed.LogFile = TextFile::Append(kEditorLogName);
+  ed.LogFile = LogWriter::Open(kEditorLogName);
   ed.Log("\n[%s log opened: %s]", kEditorVersion,
          platform::FormatLocal(kEditorLogTime, platform::Now()).c_str());
   if (FileExist(ed, kIniName))
     ReadConfigFile(ed);
   else
     ed.MustSave = true;
+  if (ed.LogFile) ed.LogFile->CloseOnSignal(ed.INI.OkLogEntry);
 
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -407,6 +409,7 @@ void StartUp(Editor& ed, int argc, char** argv) {
 void MenuLoop(Editor& ed) {
   platform::Console& con = platform::TheConsole();
   while (!ed.Finished) {
+    if (ed.LogFile) ed.LogFile->CloseOnSignal(ed.INI.OkLogEntry);
     Cover_Up(2, 25, 77, 31);
     DrawValues(ed);
     int key = con.GetKey();  // an extended key means nothing here
@@ -473,6 +476,7 @@ int LongOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (int status = LongOptions(argc, argv); status >= 0) return status;
+  platform::StartSignalHandling();
   Editor ed;
   int status = 0;
   try {
@@ -482,7 +486,8 @@ int main(int argc, char** argv) {
   } catch (const EditorExit& e) {
     status = e.status;
   }
-  if (ed.LogFile) ed.LogFile->Commit();
+  ed.LogFile.reset();
   platform::TheConsole().Finish();
+  if (!ed.ExitNote.empty()) std::fputs((ed.ExitNote + "\n").c_str(), stderr);
   return status & 0xFF;
 }

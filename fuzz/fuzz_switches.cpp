@@ -36,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!fuzz::KnownStatus(status)) fuzz::Fail("unknown exit status", std::to_string(status));
   std::string temp;
   if (fuzz::TempFileLeft(&temp)) fuzz::Fail("temporary file left", temp);
-  if (std::filesystem::exists("VANTRIX.$$$")) fuzz::Fail("VANTRIX.$$$ left");
+  // The run's own VANTRIX.$$$ (named with its process id) and any plain one are gone.
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().filename().string().rfind("VANTRIX.$$$", 0) == 0)
+      fuzz::Fail("VANTRIX.$$$ left", entry.path().filename().string());
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "common/long_options.h"
 #include "lister/run.h"
 #include "platform/memory.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -95,6 +96,10 @@ int main(int argc, char** argv) {
         return 0;
     }
   }
+  platform::StartSignalHandling();
   platform::ReuseFreedBlocks();
-  return VantrixMain(argc, argv);
+  std::string note;
+  int status = VantrixMain(argc, argv, &note);
+  if (!note.empty()) std::fputs((note + "\n").c_str(), stderr);
+  return status;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/log_writer.h"
 #include "common/settings.h"
 #include "common/textfile.h"
 #include "common/wwiv.h"
@@ -54,7 +55,7 @@ struct Run {
   std::vector<std::string> args;  // upper-cased command-line arguments
 
   // Open files.
-  std::unique_ptr<TextFile> LogFile;
+  std::unique_ptr<LogWriter> LogFile;
   std::unique_ptr<TextFile> Report;
   std::unique_ptr<TextFile> OutFileBBS;
   std::string OutFileBBSName;
@@ -62,7 +63,14 @@ struct Run {
   // meanwhile are held so that its error line, if any, comes first.
   dosfs::PendingCommit PendingFilesBBS;
   std::string PendingFilesBBSName;
-  std::string HeldLog;
+  // /I: writes this run's own VANTRIX.$$$ under a name of its own, so that a run on another node
+  // never reads or removes it; INI.IFile and the log keep the name VANTRIX.$$$.
+  std::string TempIncFile;
+  std::unique_ptr<platform::RemovedOnFatalSignal> TempIncRemover;
+  // The inclusion file the directory pass reads, when it is not INI.IFile itself.
+  std::string IncFileOnDisk;
+  // A line for standard error once the terminal is given back (why a run ended, for cron or a shell).
+  std::string ExitNote;
   std::unique_ptr<dosfs::InFile> DirsDat;
   std::unique_ptr<platform::SerialPort> Port;
   int PortNumber = -1;
@@ -88,6 +96,7 @@ uint8_t ListedFileExist(Run& run, std::string_view name);
 // FileExist's answer and log line for an attribute test already made (0 or an errno value).
 uint8_t ExistenceResult(Run& run, std::string_view name, int error);
 void SystemError(Run& run, int error, std::string_view file);
+// 0 when the interpreter could not be started, with errno set to the reason.
 uint8_t SystemExecute(Run& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
 uint8_t ReadConfigDat(Run& run);
 std::string GetGIFres(Run& run, std::string_view file_name);
@@ -132,8 +141,8 @@ void CheckRemote(Run& run, uint8_t status);
 // The link's judgement of a status word, as CheckModem logs it.
 uint8_t JudgeStatusWord(Run& run, uint16_t comport, uint16_t word);
 
-// vantrix: start-up and listing run
-int VantrixMain(int argc, char** argv);
+// vantrix: start-up and listing run. The run's note for standard error goes to *exit_note.
+int VantrixMain(int argc, char** argv, std::string* exit_note = nullptr);
 void ListingRun(Run& run);
 void DirectoryPass(Run& run);
 

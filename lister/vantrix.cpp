@@ -82,6 +82,7 @@ void StartUp(Run& run) {
     run.LogText(platform::FormatLocal("[Log file disabled: %B %d, %Y at %H:%M.%S]", platform::Now()));
     run.INI.OkLogEntry = false;
   }
+  if (run.LogFile) run.LogFile->CloseOnSignal(run.INI.OkLogEntry);
   if (!ReadConfigDat(run)) run.bye(5, "Error reading CONFIG.DAT!");
   if (Has(run.CLS, '*') && run.INI.OkLogEntry) {
     run.Log("/* switch (Display VANTRIX.INI entries in log file)");
@@ -137,7 +138,7 @@ void ListingRun(Run& run) {
   run.bye(0, "Finished run");
 }
 
-int VantrixMain(int argc, char** argv) {
+int VantrixMain(int argc, char** argv, std::string* exit_note) {
   Run run;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -153,5 +154,6 @@ int VantrixMain(int argc, char** argv) {
   }
   run.CloseAllFiles();
   platform::TheConsole().Finish();
+  if (exit_note) *exit_note = run.ExitNote;
   return status & 0xFF;
 }

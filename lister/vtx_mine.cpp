@@ -6,6 +6,7 @@
 #include "common/format.h"
 #include "common/output.h"
 #include "lister/run.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/shell.h"
 
@@ -56,6 +57,7 @@ uint8_t SystemExecute(Run& run, const char* format, ...) {
   if (error != 0) {
     SystemError(run, error, command);
     run.CloseAllFiles();
+    errno = error;
     return 0;
   }
   return 1;
@@ -66,7 +68,14 @@ uint8_t ReadConfigDat(Run& run) {
     run.Log("Could not find CONFIG.DAT -- please run from main BBS directory!");
     return 0;
   }
-  auto f = dosfs::InFile::Open("CONFIG.DAT", dosfs::Sharing::DenyReadWrite);
+  // A run on another node may hold it for the moment it takes to read it: as DOS does with a
+  // sharing violation, the open is tried again a few times before it counts as failed.
+  int error = 0;
+  auto f = dosfs::InFile::Open("CONFIG.DAT", dosfs::Sharing::DenyReadWrite, &error);
+  for (int retry = 0; retry < 3 && !f && error == EACCES; ++retry) {
+    platform::PauseMs(10);
+    f = dosfs::InFile::Open("CONFIG.DAT", dosfs::Sharing::DenyReadWrite, &error);
+  }
   if (!f) return 0;
   run.syscfg = DecodeConfigRec(f->ReadAll(kConfigRecSize));
   return 1;

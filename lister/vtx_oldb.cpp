@@ -1,6 +1,9 @@
 // The lister's log, debug lines and shutdown, and the start of the settings editor.
+#include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/format.h"
 #include "common/output.h"
@@ -21,11 +24,10 @@ void WriteMemoryLine(Run& run, const char* when) {
 
 void Run::LogText(std::string_view text) {
   if (!INI.OkLogEntry || !LogFile) return;
-  if (PendingFilesBBS) {
-    HeldLog.append(text.substr(0, kLogLineLimit)).append("\n");
-    return;
-  }
-  LogFile->PutLine(text, kLogLineLimit);
+  if (PendingFilesBBS)
+    LogFile->HoldLine(text, kLogLineLimit);
+  else
+    LogFile->Line(text, kLogLineLimit);
 }
 
 void Run::SettleFilesBBS() {
@@ -33,8 +35,7 @@ void Run::SettleFilesBBS() {
   bool written = PendingFilesBBS.Wait();
   PendingFilesBBS = dosfs::PendingCommit();
   if (!written) Log("ERR: Error writing %s!", PendingFilesBBSName.c_str());
-  if (LogFile) LogFile->Put(HeldLog);
-  HeldLog.clear();
+  if (LogFile) LogFile->WriteHeld();
 }
 
 void Run::Log(const char* format, ...) {
@@ -65,12 +66,11 @@ void Run::CloseAllFiles() {
   if (Report) Report->Discard();  // an unfinished report never replaces the old one
   Report.reset();
   DirsDat.reset();
-  if (LogFile) LogFile->Commit();
   LogFile.reset();
 }
 
 uint8_t OpenLog(Run& run) {
-  run.LogFile = TextFile::Append(kLogName);
+  run.LogFile = LogWriter::Open(kLogName);
   if (!run.LogFile) {
     platform::TheConsole().ClrScr();
     print(1, 1, "\x03lUnknown error opening log file!");
@@ -79,8 +79,8 @@ uint8_t OpenLog(Run& run) {
     return 0;
   }
   std::string now = platform::FormatLocal(kLogTimeFormat, platform::Now());
-  run.LogFile->Put("\n");
-  run.LogFile->Printf("[%s log file opened: %s]\n", kVersion, now.c_str());
+  run.LogFile->Put(Format("\n[%s log file opened: %s]\n", kVersion, now.c_str()));
+  run.LogFile->CloseOnSignal(run.INI.OkLogEntry);
   if (run.OkDebug) WriteMemoryLine(run, "start");
   return 1;
 }
@@ -91,6 +91,10 @@ void Run::bye(int reason, const char* format, ...) {
   std::string message = VFormat(format, args);
   va_end(args);
   if (message.size() > kLogLineLimit) message.resize(kLogLineLimit);
+  platform::Console& con = platform::TheConsole();
+  // Headless, nobody sees the error screen: the reason goes to standard error as well.
+  if (reason != 0 && con.Headless())
+    ExitNote = Format("VANTRIX: ended with reason %d: %s (see %s)", reason, message.c_str(), kLogName);
 
   uint32_t elapsed = date_to_daten() - StartTime;
   uint32_t minutes = elapsed / 60;
@@ -105,7 +109,6 @@ void Run::bye(int reason, const char* format, ...) {
       static_cast<long>(seconds), seconds > 1 ? "s" : "");
   if (OkDebug) WriteMemoryLine(*this, "end");
 
-  platform::Console& con = platform::TheConsole();
   int64_t now = platform::Now();
   con.ClrScr();
   std::string closing;
@@ -127,6 +130,7 @@ void Run::bye(int reason, const char* format, ...) {
     closing = platform::FormatLocal("[Log file closed (finished): %B %d, %Y at %H:%M.%S]", now);
   }
   LogText(closing);
+  if (LogFile) LogFile->CloseOnSignal(false);  // the block is closed
 
   con.ClrScr();
   std::string thanks = Format("\x03nTHANKS FOR USING %s!", kVersion);
@@ -139,19 +143,38 @@ void Run::bye(int reason, const char* format, ...) {
   con.NormalCursor();
   con.SetForeground(7);
   dosfs::Remove(kTempIncName);
+  if (!TempIncFile.empty()) dosfs::Remove(TempIncFile);
+  TempIncRemover.reset();
   throw ProgramExit{reason};
 }
 
+namespace {
+// COMSPEC written as on DOS ("C:\COMMAND.COM") names no program on this system.
+bool DosStyle(std::string_view comspec) {
+  return comspec.find('\\') != std::string_view::npos ||
+         (comspec.size() >= 2 && comspec[1] == ':' && std::isalpha(static_cast<unsigned char>(comspec[0])));
+}
+}  // namespace
+
 void ExecuteCFG(Run& run, uint8_t del) {
-  if (run.LogFile) run.LogFile->Commit();
   run.LogFile.reset();
   platform::Console& con = platform::TheConsole();
   con.ClrScr();
   if (del) dosfs::Remove(kIniName);
   con.Suspend();  // the editor draws on the terminal itself
   uint8_t started = SystemExecute(run, "%s", kEditorName);
+  const int error = errno;
   con.Resume();
   if (!started) {
+    // The log was closed for the editor; it is opened again to say why the editor did not run.
+    const char* comspec = std::getenv("COMSPEC");
+    std::string interpreter = comspec ? comspec : "";
+    const char* hint = DosStyle(interpreter) ? " (a DOS path: COMSPEC names a program of this system, such as /bin/sh)" : "";
+    run.LogFile = LogWriter::Open(kLogName);
+    run.Log("ERR: The command interpreter %s (COMSPEC) could not be started: %s%s", interpreter.c_str(),
+            std::strerror(error), hint);
+    run.ExitNote = Format("VANTRIX: the command interpreter %s (COMSPEC) could not start %s: %s%s",
+                          interpreter.c_str(), kEditorName, std::strerror(error), hint);
     run.CloseAllFiles();
     throw ProgramExit{2};
   }

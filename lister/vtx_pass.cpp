@@ -195,9 +195,11 @@ void DirectoryPass(Run& run) {
   }
 
   // B4
-  if (!FileExist(run, ini.IFile)) run.bye(32, "Could not find %s!", ini.IFile.c_str());
+  const std::string& inc_on_disk = run.IncFileOnDisk.empty() ? ini.IFile : run.IncFileOnDisk;
+  if (!ExistenceResult(run, ini.IFile, dosfs::Attributes(inc_on_disk)))
+    run.bye(32, "Could not find %s!", ini.IFile.c_str());
   std::string inclusion_text;
-  if (!ReadTextFile(ini.IFile, &inclusion_text))
+  if (!ReadTextFile(inc_on_disk, &inclusion_text))
     run.bye(31, "Cannot open inclusion file (%s) for processing!", ini.IFile.c_str());
   const std::unordered_set<std::string> included = LoadInclusion(inclusion_text);
   inclusion_text.clear();
@@ -375,7 +377,6 @@ void DirectoryPass(Run& run) {
     DrawPending(run, pending, rec);
     // D16, D17
     CloseFilesBBS(run);
-    if (run.LogFile) run.LogFile->Flush();
   }
 
   // After the last directory.

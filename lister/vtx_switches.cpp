@@ -5,6 +5,8 @@
 #include "common/format.h"
 #include "common/strings.h"
 #include "lister/run.h"
+#include "platform/probes.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ void SwitchA(Run& run, const std::string& value) {
   }
   if (!NameFits(run, "/A", value, kFileNameLimit)) run.bye(13, "Error creating %s -- inclusion file.", value.c_str());
   run.INI.IFile = value.empty() ? "VANTRIX.INC" : value;
+  run.IncFileOnDisk.clear();
   run.Log("/A (Created new inclusion file called %s)", run.INI.IFile.c_str());
   if (!CreateInclusionFile(run, run.INI.IFile))
     run.bye(13, "Error creating %s -- inclusion file.", run.INI.IFile.c_str());
@@ -107,7 +110,14 @@ void SwitchI(Run& run, const std::string& value) {
     std::string name = value.substr(1);
     if (name.empty()) run.bye(15, "/I: was used, but no filename was specified!");
     run.INI.IFile = kTempIncName;
-    auto f = TextFile::Create(kTempIncName);
+    // A name of this run's own: runs on two nodes at once never read or remove each other's file.
+    run.TempIncFile = Format("%s.%d", kTempIncName, platform::ProcessId());
+    run.IncFileOnDisk = run.TempIncFile;
+    if (!run.TempIncRemover) {
+      std::string host = dosfs::HostPath(run.TempIncFile).value_or(run.TempIncFile);
+      run.TempIncRemover = std::make_unique<platform::RemovedOnFatalSignal>(host);
+    }
+    auto f = TextFile::Create(run.TempIncFile);
     if (!f) run.bye(14, "Could not open temp. file!");
     f->Put(name);
     f->Put("\n");
@@ -124,6 +134,7 @@ void SwitchI(Run& run, const std::string& value) {
   if (name.find('.') == std::string::npos) name += ".INC";
   if (!NameFits(run, "/I", name, kFileNameLimit)) return;
   run.INI.IFile = name;
+  run.IncFileOnDisk.clear();
   if (!FileExist(run, run.INI.IFile))
     run.bye(17, "Cound not find the /I specified file (%s)!", run.INI.IFile.c_str());
   run.Log("/I switch (Use other inclusion file)");

@@ -246,6 +246,8 @@ void Console::Resume() {
 
 bool Console::OnTerminal() const { return terminal_ && terminal_->open(); }
 
+bool Console::Headless() const { return backend_chosen_ ? !OnTerminal() : !Terminal::Available(); }
+
 void Console::LogScreen() {
   static const char* path = std::getenv("VANTRIX_SCREEN_LOG");
   if (!path || !*path) return;

@@ -110,6 +110,8 @@ class Console {
   void Suspend();
   void Resume();
   bool OnTerminal() const;
+  // Not on a terminal, nor going to be once the screen is first shown: nobody sees the screen.
+  bool Headless() const;
 
   // Appends the screen to VANTRIX_SCREEN_LOG, when set.
   void LogScreen();

@@ -57,4 +57,11 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+int Cp437FromUnicode(char32_t c) {
+  if (c < 0x80) return static_cast<int>(c);
+  for (int b = 0x80; b < 0x100; ++b)
+    if (Cp437ToUnicode(static_cast<uint8_t>(b)) == c) return b;
+  return -1;
+}
+
 }  // namespace platform

@@ -8,7 +8,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,30 +187,6 @@ int RegisterTemp(const std::string& path) {
 
 void ReleaseTemp(int slot) {
   if (slot >= 0) g_temp_used[slot].store(0);
-}
-
-extern "C" void RemoveTempsAndDie(int sig) {
-  RemoveTemporaryFilesNow();
-  raise(sig);  // SA_RESETHAND put the default action back
-}
-
-// Once: SIGINT, SIGTERM and SIGHUP remove the temporary files, then end the program as before.
-// A signal that is ignored stays ignored; another handler installed later (the terminal's) calls
-// RemoveTemporaryFilesNow itself.
-void CleanUpOnSignals() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-      struct sigaction old {};
-      sigaction(sig, nullptr, &old);
-      if (old.sa_handler != SIG_DFL) continue;
-      struct sigaction sa {};
-      sa.sa_handler = RemoveTempsAndDie;
-      sigemptyset(&sa.sa_mask);
-      sa.sa_flags = SA_RESETHAND;
-      sigaction(sig, &sa, nullptr);
-    }
-  });
 }
 
 }  // namespace
@@ -637,7 +612,6 @@ class TempAhead {
   void Start(std::string_view dos_path) {
     if (ahead_ && ahead_->dos_path == dos_path) return;
     Drop();
-    CleanUpOnSignals();
     std::future<Made> result = AheadThread().Submit([dos = std::string(dos_path), mode = DefaultMode()] {
       Made made;
       made.host = CreatableHost(ResolveHostPath(dos, FindUncached));
@@ -701,7 +675,6 @@ std::unique_ptr<OutFile> OutFile::Create(std::string_view dos_path, int* err) {
   }
   if (err) *err = made.err;
   if (made.err) return nullptr;
-  CleanUpOnSignals();
   auto out = std::unique_ptr<OutFile>(new OutFile(made.fd, *host, made.path));
   out->temp_slot_ = made.slot;
   return out;

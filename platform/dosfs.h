@@ -168,7 +168,7 @@ void PrepareCreate(std::string_view dos_path);
 void DropPreparedFile();
 
 // Removes the temporary files of every OutFile not yet committed. Safe to call from a signal
-// handler: a run ended by SIGINT, SIGTERM or SIGHUP leaves no temporary file behind.
+// handler: a run ended by a fatal signal leaves no temporary file behind (platform/signals.h).
 void RemoveTemporaryFilesNow();
 
 // Forget cached folder listings and the open probe folder (after the folders changed under us,

@@ -1,5 +1,7 @@
-// Fixed answers of the environment probes on Linux, and /proc/meminfo.
+// Fixed answers of the environment probes on Linux, the process id, and /proc/meminfo.
 #include "platform/probes.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,8 @@ uint16_t DesqviewCheck(bool* present) {
 }
 bool MultiplexVectorSet() { return true; }
 uint16_t WindowsCheck() { return 0; }
+
+int ProcessId() { return static_cast<int>(getpid()); }
 
 void FreeMemoryKb(long* far_heap, long* near_heap) {
   *far_heap = 0;

@@ -15,6 +15,9 @@ uint16_t DesqviewCheck(bool* present);  // no DESQview
 bool MultiplexVectorSet();        // there is a multiplex handler
 uint16_t WindowsCheck();          // AX of the Windows check: 0, no Windows
 
+// This process's id, for names of files of this run only.
+int ProcessId();
+
 // Free memory in kilobytes: MemAvailable and MemFree of /proc/meminfo (0 when unknown).
 void FreeMemoryKb(long* far_heap, long* near_heap);
 

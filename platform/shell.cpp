@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/signals.h"
+
 namespace platform {
 namespace {
 
@@ -129,6 +131,7 @@ int RunThroughComspec(const std::string& comspec, const std::string& command_lin
     return e;
   }
   if (pid == 0) {
+    ResetSignalsForChild();
     close(pipefd[0]);
     ReplaceStreams();
     const char* flag = dos_style ? "/C" : "-c";

@@ -1,9 +1,9 @@
-// The terminal backend on ncursesw: cells as CP437 glyphs in UTF-8 with PC colours, DOS key codes,
-// frame-rate limited redraws of changed cells, and the terminal restored on every way out.
+// The terminal backends' shared part (frame pacing, the way back on every way out) and the ncursesw
+// backend: cells as CP437 glyphs in UTF-8 with PC colours, DOS key codes, frame-rate limited redraws
+// of changed cells.
 #include "platform/terminal.h"
 
 #include <langinfo.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +11,8 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -18,16 +20,22 @@
 #include <cwchar>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "platform/ansi_terminal.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
-#include "platform/dosfs.h"
+#include "platform/signals.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
 namespace platform {
+
+// Whether ncurses knows the terminal type and can address the cursor on it (defined at the end).
+bool CursesCanDraw(const char* term);
+
 namespace {
 
 // Milliseconds, on the coarse clock: both are read for every record of a pass.
@@ -41,61 +49,27 @@ enum ColourMode { kMono = 0, kColours8, kColours16 };
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// Signals that end the program: the terminal is restored, then the default action is taken.
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
-// Dispositions put back at restore: ours, and those ncurses takes over.
-constexpr int kSavedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGTSTP, SIGWINCH};
-
-struct sigaction g_saved_actions[std::size(kSavedSignals)];
+// What a fatal signal writes to give the terminal back, kept where its handler can reach it.
 volatile sig_atomic_t g_tty_taken = 0;
 char g_restore_bytes[512];
 size_t g_restore_length = 0;
 termios g_shell_modes;
-bool g_have_shell_modes = false;
+int g_modes_fd = -1;  // the terminal whose modes are saved, -1 when none
 Terminal* g_terminal = nullptr;
-SCREEN* g_screen = nullptr;
 std::terminate_handler g_previous_terminate = nullptr;
 
-extern "C" void RestoreOnSignal(int sig) {
-  int saved_errno = errno;
-  dosfs::RemoveTemporaryFilesNow();
-  if (g_tty_taken) {
-    g_tty_taken = 0;
-    ssize_t ignored = write(1, g_restore_bytes, g_restore_length);
-    (void)ignored;
-    if (g_have_shell_modes) tcsetattr(1, TCSADRAIN, &g_shell_modes);
-  }
-  errno = saved_errno;
-  // SA_RESETHAND left the default action in place; it is taken once this handler returns.
-  raise(sig);
+extern "C" void RestoreTerminalNow() {
+  if (!g_tty_taken) return;
+  g_tty_taken = 0;
+  ssize_t ignored = write(1, g_restore_bytes, g_restore_length);
+  (void)ignored;
+  if (g_modes_fd >= 0) tcsetattr(g_modes_fd, TCSADRAIN, &g_shell_modes);
 }
 
 [[noreturn]] void RestoreOnTerminate() {
   if (g_terminal) g_terminal->Restore();
   if (g_previous_terminate) g_previous_terminate();
   std::abort();
-}
-
-void SaveDispositions() {
-  for (size_t i = 0; i < std::size(kSavedSignals); ++i) sigaction(kSavedSignals[i], nullptr, &g_saved_actions[i]);
-}
-
-void InstallHandlers() {
-  struct sigaction sa {};
-  sa.sa_handler = RestoreOnSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESETHAND;
-  for (int sig : kFatalSignals) {
-    size_t i = std::find(std::begin(kSavedSignals), std::end(kSavedSignals), sig) - std::begin(kSavedSignals);
-    if (g_saved_actions[i].sa_handler == SIG_IGN) continue;  // e.g. SIGHUP under nohup stays ignored
-    sigaction(sig, &sa, nullptr);
-  }
-  g_previous_terminate = std::set_terminate(RestoreOnTerminate);
-}
-
-void RemoveHandlers() {
-  for (size_t i = 0; i < std::size(kSavedSignals); ++i) sigaction(kSavedSignals[i], &g_saved_actions[i], nullptr);
-  std::set_terminate(g_previous_terminate);
 }
 
 bool Utf8Codeset() {
@@ -167,14 +141,6 @@ std::string Capability(const char* name) {
   return out;
 }
 
-// A typed character as the CP437 byte with that glyph; -1 when there is none.
-int UnicodeToCp437(char32_t c) {
-  if (c < 0x80) return static_cast<int>(c);
-  for (int b = 0x80; b < 0x100; ++b)
-    if (Cp437ToUnicode(static_cast<uint8_t>(b)) == c) return b;
-  return -1;
-}
-
 // Sequences of common terminals that the terminal type may not name (TERM set to another type than
 // the terminal emulates, as with xterm-256color inside tmux); added only where they mean nothing yet.
 void DefineCommonKeys() {
@@ -239,26 +205,44 @@ int ScanCode(int key) {
   }
 }
 
-}  // namespace
+class CursesTerminal : public Terminal {
+ public:
+  explicit CursesTerminal(const Console& console);
+  ~CursesTerminal() override { Restore(); }
+  void Present() override;
+  void Restore() override;
+  void Suspend() override;
+  void Resume() override;
+  bool KeyWaiting() override;
+  int ReadKey() override;
 
-std::unique_ptr<Terminal> Terminal::Open(const Console& console) {
-  if (g_terminal || !isatty(0) || !isatty(1)) return nullptr;
-  const char* term = std::getenv("TERM");
-  if (!term || !*term || std::strcmp(term, "dumb") == 0) return nullptr;
-  std::unique_ptr<Terminal> t(new Terminal(console));
-  if (!t->open_) return nullptr;
-  return t;
-}
+ private:
+  bool Fetch(bool wait);
+  void Redraw();
+  void DrawCell(int row, int col, uint8_t ch, uint8_t attr);
+  void DrawNotice(int row, int width);
+  void UpdateRestoreSequence();
 
-Terminal::Terminal(const Console& console) : console_(console) {
+  int shown_[Screen::kRows][Screen::kCols];  // what the terminal shows: ch | attr << 8, -1 unknown
+  int lines_ = -1, cols_ = -1;               // the terminal size of the last frame
+  int cursor_shown_ = -1;                    // curs_set state: -1 unknown, 0 hidden, 1 normal
+  bool suspended_ = false;
+  bool ended_ = false;  // input has ended
+  int colour_mode_ = 0;
+  int pending_[2] = {};
+  int pending_count_ = 0;
+  int64_t last_poll_ms_ = INT64_MIN / 2;
+};
+
+CursesTerminal::CursesTerminal(const Console& console) : Terminal(console) {
   for (auto& row : shown_) std::fill(std::begin(row), std::end(row), -1);
   UseUtf8Locale();
-  g_have_shell_modes = tcgetattr(1, &g_shell_modes) == 0;
-  SaveDispositions();
+  SaveTtyModes(1);
+  SaveLibrarySignals();
   std::fflush(stdout);
-  g_screen = newterm(nullptr, stdout, stdin);
-  if (!g_screen) return;
-  set_term(g_screen);
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (!screen) return;
+  set_term(screen);
   if (!std::getenv("ESCDELAY")) set_escdelay(25);
   raw();
   noecho();
@@ -271,15 +255,10 @@ Terminal::Terminal(const Console& console) : console_(console) {
   short blank = colour_mode_ == kColours16 ? Pair16(7, 0) : 0;
   wbkgdset(stdscr, ' ' | COLOR_PAIR(blank));
   open_ = true;
-  g_terminal = this;
-  InstallHandlers();
-  g_tty_taken = 1;
   Present();
 }
 
-Terminal::~Terminal() { Restore(); }
-
-void Terminal::UpdateRestoreSequence() {
+void CursesTerminal::UpdateRestoreSequence() {
   std::string seq = "\x18";  // CAN ends an escape sequence cut short by the signal
   seq += Capability("sgr0");
   if (lines_ > 0) {
@@ -290,14 +269,10 @@ void Terminal::UpdateRestoreSequence() {
   seq += Capability("rmkx");
   seq += Capability("rmcup");
   seq += "\r\n";
-  if (seq.size() > sizeof g_restore_bytes) seq.resize(sizeof g_restore_bytes);
-  g_tty_taken = 0;  // not written by a signal while it changes
-  std::memcpy(g_restore_bytes, seq.data(), seq.size());
-  g_restore_length = seq.size();
-  g_tty_taken = open_ && !suspended_;
+  if (open_ && !suspended_) Taken(seq);
 }
 
-void Terminal::DrawCell(int row, int col, uint8_t ch, uint8_t attr) {
+void CursesTerminal::DrawCell(int row, int col, uint8_t ch, uint8_t attr) {
   int fg = attr & 0x0F;
   int bg = (attr >> 4) & 7;
   // A glyph in the colour of its background is drawn as the blank it looks like.
@@ -322,7 +297,7 @@ void Terminal::DrawCell(int row, int col, uint8_t ch, uint8_t attr) {
   mvwadd_wchnstr(stdscr, row, col, &cell, 1);
 }
 
-void Terminal::DrawNotice(int row, int width) {
+void CursesTerminal::DrawNotice(int row, int width) {
   char text[64];
   std::snprintf(text, sizeof text, "Terminal is %dx%d; 80x25 needed", cols_, lines_);
   size_t length = std::strlen(text);
@@ -330,17 +305,17 @@ void Terminal::DrawNotice(int row, int width) {
     DrawCell(row, c, static_cast<size_t>(c) < length ? static_cast<uint8_t>(text[c]) : ' ', kNoticeAttr);
 }
 
-void Terminal::Redraw() {
+void CursesTerminal::Redraw() {
   werase(stdscr);
   clearok(curscr, TRUE);
   for (auto& row : shown_) std::fill(std::begin(row), std::end(row), -1);
   cursor_shown_ = -1;
 }
 
-void Terminal::Present() {
+void CursesTerminal::Present() {
   if (!open_ || suspended_) return;
-  last_frame_ms_ = CoarseMilliseconds();
-  frame_due_ = -1;
+  std::unique_lock<std::timed_mutex> drawing(DrawLock());
+  FrameShown();
   int lines, cols;
   getmaxyx(stdscr, lines, cols);
   bool small = lines < Screen::kRows || cols < Screen::kCols;
@@ -372,49 +347,41 @@ void Terminal::Present() {
   wrefresh(stdscr);
 }
 
-void Terminal::PresentIfDue() {
-  bool due = frame_due_ >= 0 ? frame_due_ == 1 : CoarseMilliseconds() - last_frame_ms_ >= kFrameIntervalMs;
-  frame_due_ = -1;
-  if (due) Present();
-}
-
-bool Terminal::FrameDue() {
-  if (frame_due_ < 0) frame_due_ = CoarseMilliseconds() - last_frame_ms_ >= kFrameIntervalMs ? 1 : 0;
-  return frame_due_ == 1;
-}
-
-void Terminal::Restore() {
+void CursesTerminal::Restore() {
   if (!open_) return;
+  std::unique_lock<std::timed_mutex> drawing(DrawLock());
   open_ = false;
-  g_tty_taken = 0;
+  GivenBack();
   if (!suspended_) {
     curs_set(1);
     endwin();
   }
   // The SCREEN is kept (delscreen would leave parts of ncurses' colour-pair tree unfreed anyway).
-  RemoveHandlers();
-  g_terminal = nullptr;
+  RestoreLibrarySignals();
 }
 
-void Terminal::Suspend() {
+void CursesTerminal::Suspend() {
   if (!open_ || suspended_) return;
+  std::unique_lock<std::timed_mutex> drawing(DrawLock());
   def_prog_mode();
   curs_set(1);
   endwin();
   suspended_ = true;
-  g_tty_taken = 0;
+  GivenBack();
 }
 
-void Terminal::Resume() {
+void CursesTerminal::Resume() {
   if (!open_ || !suspended_) return;
-  suspended_ = false;
-  reset_prog_mode();
-  g_tty_taken = 1;
-  lines_ = cols_ = -1;  // the child may have left anything on the screen
-  Present();
+  {
+    std::unique_lock<std::timed_mutex> drawing(DrawLock());
+    suspended_ = false;
+    reset_prog_mode();
+    lines_ = cols_ = -1;  // the child may have left anything on the screen
+  }
+  Present();  // takes the terminal again with the restoring bytes of its size
 }
 
-bool Terminal::Fetch(bool wait) {
+bool CursesTerminal::Fetch(bool wait) {
   while (pending_count_ == 0) {
     if (!open_ || suspended_ || ended_) return false;
     nodelay(stdscr, wait ? FALSE : TRUE);
@@ -445,14 +412,14 @@ bool Terminal::Fetch(bool wait) {
       pending_[pending_count_++] = 3;
     } else if (key == 0x7F) {
       pending_[pending_count_++] = 8;
-    } else if (int byte = UnicodeToCp437(static_cast<char32_t>(key)); byte >= 0) {
+    } else if (int byte = Cp437FromUnicode(static_cast<char32_t>(key)); byte >= 0) {
       pending_[pending_count_++] = byte;
     }
   }
   return true;
 }
 
-bool Terminal::KeyWaiting() {
+bool CursesTerminal::KeyWaiting() {
   if (pending_count_ > 0) return true;
   // A caller may poll once per record: the terminal is asked at most every few milliseconds.
   const int64_t now = CoarseMilliseconds();
@@ -461,15 +428,13 @@ bool Terminal::KeyWaiting() {
   return Fetch(false);
 }
 
-int Terminal::ReadKey() {
+int CursesTerminal::ReadKey() {
   if (!Fetch(true)) return -1;
   int key = pending_[0];
   pending_[0] = pending_[1];
   --pending_count_;
   return key;
 }
-
-namespace {
 
 class TerminalKeySource : public KeySource {
  public:
@@ -483,6 +448,91 @@ class TerminalKeySource : public KeySource {
 
 }  // namespace
 
+// ---- shared by the backends
+
+bool Terminal::Available() { return isatty(0) == 1 && isatty(1) == 1; }
+
+std::unique_ptr<Terminal> Terminal::Open(const Console& console) {
+  if (g_terminal || !Available()) return nullptr;
+  std::unique_ptr<Terminal> t;
+  if (CursesCanDraw(std::getenv("TERM"))) t = std::make_unique<CursesTerminal>(console);
+  if (!t || !t->open()) {
+    t.reset();
+    t = OpenAnsiTerminal(console);
+  }
+  if (!t || !t->open()) return nullptr;
+  return t;
+}
+
+Terminal::Terminal(const Console& console) : console_(console) {
+  g_terminal = this;
+  g_previous_terminate = std::set_terminate(RestoreOnTerminate);
+  SetTerminalRestore(RestoreTerminalNow);
+  // A fatal signal stops all drawing before the terminal is restored; a frame stuck on a terminal
+  // that takes no output is not waited for long.
+  static FatalSignalHook stop_drawing([](int) { (void)DrawLock().try_lock_for(std::chrono::milliseconds(250)); });
+}
+
+Terminal::~Terminal() {
+  GivenBack();
+  std::set_terminate(g_previous_terminate);
+  g_terminal = nullptr;
+}
+
+void Terminal::FrameShown() {
+  last_frame_ms_ = CoarseMilliseconds();
+  frame_due_ = -1;
+}
+
+void Terminal::PresentIfDue() {
+  bool due = frame_due_ >= 0 ? frame_due_ == 1 : CoarseMilliseconds() - last_frame_ms_ >= kFrameIntervalMs;
+  frame_due_ = -1;
+  if (due) Present();
+}
+
+bool Terminal::FrameDue() {
+  if (frame_due_ < 0) frame_due_ = CoarseMilliseconds() - last_frame_ms_ >= kFrameIntervalMs ? 1 : 0;
+  return frame_due_ == 1;
+}
+
+void Terminal::SaveTtyModes(int fd) {
+  g_tty_taken = 0;
+  g_modes_fd = tcgetattr(fd, &g_shell_modes) == 0 ? fd : -1;
+}
+
+void Terminal::Taken(const std::string& restore_bytes) {
+  g_tty_taken = 0;  // not written by a signal while it changes
+  size_t n = std::min(restore_bytes.size(), sizeof g_restore_bytes);
+  std::memcpy(g_restore_bytes, restore_bytes.data(), n);
+  g_restore_length = n;
+  g_tty_taken = 1;
+}
+
+void Terminal::GivenBack() { g_tty_taken = 0; }
+
+std::timed_mutex& Terminal::DrawLock() {
+  static std::timed_mutex* lock = new std::timed_mutex;  // never destroyed: a signal may take it at exit
+  return *lock;
+}
+
 std::unique_ptr<KeySource> Terminal::Keys() { return std::make_unique<TerminalKeySource>(*this); }
+
+}  // namespace platform
+
+// Last: the capability macros of term.h (lines, columns, ...) would shadow names used above.
+#include <term.h>
+
+namespace platform {
+
+bool CursesCanDraw(const char* term) {
+  if (!term || !*term || std::strcmp(term, "dumb") == 0) return false;
+  // Asked apart from newterm, which leaves an allocation behind when it fails on an unknown type.
+  int error = 0;
+  if (setupterm(term, 1, &error) != OK) return false;
+  const char* cup = tigetstr("cup");
+  bool can = cup && cup != reinterpret_cast<const char*>(-1);
+  del_curterm(cur_term);
+  return can;
+}
 
 }  // namespace platform

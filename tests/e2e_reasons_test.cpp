@@ -196,10 +196,13 @@ std::vector<ReasonCase> Cases() {
                kOpened + "/A! (Created new inclusion file called VANTRIX.INC)\n" + "ERR: Error writing VANTRIX.INC!\n" +
                    kEarly + "!!! Shutting down: Reason #13 - Error creating VANTRIX.INC -- inclusion file.\n" +
                    kError});
+  // A folder where the run's own VANTRIX.$$$ goes: the wrapper's process id is the lister's.
   c.push_back({"TempFileNotCreated",
                {"/I:PICS"},
-               [](minibbs::Bbs& b) { b.folders.push_back("VANTRIX.$$$"); },
                {},
+               [](const fs::path&, const fs::path& scratch, e2e::RunOptions& o) {
+                 o.binary = minibbs::Wrapper(scratch, "blocked", "mkdir \"VANTRIX.\\$\\$\\$.$$\"");
+               },
                14,
                kOpened + kEarly + "!!! Shutting down: Reason #14 - Could not open temp. file!\n" + kError});
   c.push_back({"TempFileWriteError",
@@ -381,7 +384,9 @@ std::vector<ReasonCase> Cases() {
                {},
                [](const fs::path&, const fs::path&, e2e::RunOptions& o) { o.env["COMSPEC"] = "/nonexistent/sh"; },
                2,
-               kOpened + "/C switch (Execute VTXCFG.EXE)\n"});
+               kOpened + "/C switch (Execute VTXCFG.EXE)\n" +
+                   "ERR: The command interpreter /nonexistent/sh (COMSPEC) could not be started: No such file or "
+                   "directory\n"});
   c.push_back({"LogNotReopened",
                {"/C"},
                {},

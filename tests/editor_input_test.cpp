@@ -313,7 +313,7 @@ class EditorMsc : public testing::Test {
  protected:
   void SetUp() override {
     ed_.INI.OkLogEntry = true;
-    ed_.LogFile = TextFile::Append((dir_ / "VANTRIX.LOG").string());
+    ed_.LogFile = LogWriter::Open((dir_ / "VANTRIX.LOG").string());
     ASSERT_NE(ed_.LogFile, nullptr);
     const char* comspec = std::getenv("COMSPEC");
     if (comspec) saved_comspec_ = comspec;
@@ -325,7 +325,9 @@ class EditorMsc : public testing::Test {
       unsetenv("COMSPEC");
   }
   std::string Logged() {
-    if (ed_.LogFile) ed_.LogFile->Commit();
+    if (ed_.LogFile) {
+      EXPECT_TRUE(ed_.LogFile->ok());
+    }
     ed_.LogFile.reset();
     return e2e::ReadFile(dir_ / "VANTRIX.LOG");
   }

@@ -25,11 +25,12 @@ class GifRes : public ::testing::Test {
     fs::remove(log);
     ::Run run;
     run.INI.OkLogEntry = true;
-    run.LogFile = TextFile::Append(log.string());
+    run.LogFile = LogWriter::Open(log.string());
     EXPECT_TRUE(run.LogFile);
     Outcome o;
     o.note = GetGIFres(run, path.string());
-    EXPECT_TRUE(run.LogFile->Commit());
+    EXPECT_TRUE(run.LogFile->ok());
+    run.LogFile.reset();
     o.log = e2e::ReadFile(log);
     return o;
   }
@@ -122,9 +123,10 @@ TEST_F(GifRes, NoLogLineWhenLoggingIsOff) {
   bbswriter::WriteFile(dir_ / "BAD.GIF", "gif89a");
   ::Run run;
   run.INI.OkLogEntry = false;
-  run.LogFile = TextFile::Append((dir_ / "VANTRIX.LOG").string());
+  run.LogFile = LogWriter::Open((dir_ / "VANTRIX.LOG").string());
   EXPECT_EQ(GetGIFres(run, (dir_ / "BAD.GIF").string()), "!!!");
-  ASSERT_TRUE(run.LogFile->Commit());
+  ASSERT_TRUE(run.LogFile->ok());
+  run.LogFile.reset();
   EXPECT_EQ(e2e::ReadFile(dir_ / "VANTRIX.LOG"), "");
 }
 

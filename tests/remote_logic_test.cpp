@@ -21,13 +21,13 @@ class StatusWord : public ::testing::Test {
     run_.LogFile.reset();
     fs::remove(log_path());
     run_.INI.OkLogEntry = true;
-    run_.LogFile = TextFile::Append(log_path().string());
+    run_.LogFile = LogWriter::Open(log_path().string());
     ASSERT_TRUE(run_.LogFile);
   }
   fs::path log_path() const { return dir_ / "VANTRIX.LOG"; }
   // Closes the log and returns what it holds.
   std::string Log() {
-    EXPECT_TRUE(run_.LogFile->Commit());
+    EXPECT_TRUE(run_.LogFile->ok());
     run_.LogFile.reset();
     return e2e::ReadFile(log_path());
   }

@@ -2,15 +2,19 @@
 // send-keys and read back cell by cell (glyph and PC attribute) with capture-pane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -201,19 +205,25 @@ class Pane {
 
 // A detached tmux session on a private server, running VANTRIX in `dir`. The server's socket, the
 // program's pid and its exit status live in a control folder; the server is killed at the end.
+// The terminal type the program is given: tmux's own when none.
+using TermType = std::optional<std::string>;
+
 class Session {
  public:
+  // Standard error goes to a file of its own, and once the program has ended the terminal's modes
+  // are recorded (stty -a), so that a test can see how it was left.
   Session(const fs::path& dir, const std::vector<std::string>& args, int cols = 80, int rows = 25,
-          const std::string& term = "") {
+          const TermType& term = std::nullopt) {
     socket_ = Ctl("tmux");
     std::string env = "exec env COMSPEC=/bin/sh VANTRIX_NODELAY=1 TZ=UTC";
-    if (!term.empty()) env += " TERM=" + Quote(term);
+    if (term) env += " TERM=" + Quote(*term);
     std::string program = env + " " + Quote(VANTRIX_BIN);
     for (const std::string& a : args) program += " " + Quote(a);
-    std::string inner = "echo $$ >" + Quote(Ctl("pid")) + "; " + program;
+    program += " 2>" + Quote(Ctl("err"));
+    std::string inner = "ulimit -c 0; echo $$ >" + Quote(Ctl("pid")) + "; " + program;
     std::string command = "cd " + Quote(dir.string()) + " && sh -c " + Quote(inner) + "; echo $? >" +
-                          Quote(Ctl("rc.tmp")) + " && mv " + Quote(Ctl("rc.tmp")) + " " + Quote(Ctl("rc")) +
-                          "; sleep 60";
+                          Quote(Ctl("rc.tmp")) + "; stty -a >" + Quote(Ctl("stty")) + " 2>&1; mv " +
+                          Quote(Ctl("rc.tmp")) + " " + Quote(Ctl("rc")) + "; sleep 60";
     started_ = Tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -s vtx " +
                     Quote(command)) == 0;
   }
@@ -240,6 +250,14 @@ class Session {
 
   bool Ended() const { return e2e::Exists(Ctl("rc")); }
   int Status() const { return std::atoi(e2e::ReadFile(Ctl("rc")).c_str()); }
+  std::string Err() const { return e2e::ReadFile(Ctl("err")); }
+  // The terminal's mode flags after the program ended (stty -a, split at blanks).
+  std::vector<std::string> TtyModes() const {
+    std::istringstream in(e2e::ReadFile(Ctl("stty")));
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+  }
   std::string Pid() const {
     std::string pid = e2e::ReadFile(Ctl("pid"));
     while (!pid.empty() && pid.back() == '\n') pid.pop_back();
@@ -290,24 +308,37 @@ class TerminalTmux : public ::testing::Test {
   }
 };
 
-// The terminal is given back: cursor shown and, for types that have them, the alternate screen left
-// and keypad mode off (the Linux console's type has neither).
+// The terminal is given back: cursor shown, the tty cooked again (lines edited, typing echoed) and,
+// for types that have them, the alternate screen left and keypad mode off (the Linux console's type
+// has neither).
 void ExpectRestored(const Session& s, bool xterm_like) {
   EXPECT_EQ(s.Variable("cursor_flag"), "1");
   if (xterm_like) {
     EXPECT_EQ(s.Variable("alternate_on"), "0");
     EXPECT_EQ(s.Variable("keypad_flag"), "0");
   }
+  const std::vector<std::string> modes = s.TtyModes();
+  for (const char* mode : {"icanon", "echo", "isig", "icrnl"})
+    EXPECT_NE(std::find(modes.begin(), modes.end(), mode), modes.end()) << mode;
 }
 
 // --- the error screen, under terminal types with 16 and with 8 colours --------------------------
 
-class TerminalTmuxTerm : public TerminalTmux, public ::testing::WithParamInterface<const char*> {};
+// Terminal types ncurses draws on (16 and 8 colours), and those it does not know or cannot draw on,
+// which get plain ANSI drawing.
+struct TermCase {
+  const char* name;
+  const char* term;
+  bool xterm_like;  // has an alternate screen and a keypad mode
+};
+void PrintTo(const TermCase& c, std::ostream* os) { *os << "TERM=" << c.term; }
+
+class TerminalTmuxTerm : public TerminalTmux, public ::testing::WithParamInterface<TermCase> {};
 
 TEST_P(TerminalTmuxTerm, ErrorScreenShowsItsMessageAndEndsOnAKey) {
   e2e::TempDir dir;
   e2e::MakeBbs(dir.path(), {"--dirs", "12", "--files", "20"});
-  Session s(dir.path(), {"/I"}, 80, 25, GetParam());
+  Session s(dir.path(), {"/I"}, 80, 25, GetParam().term);
   ASSERT_TRUE(s.started());
   Pane pane("");
   ASSERT_TRUE(s.WaitForPane([](const Pane& p) { return p.Has(33, 21, "Press any key!"); }, &pane)) << pane.Dump();
@@ -327,7 +358,8 @@ TEST_P(TerminalTmuxTerm, ErrorScreenShowsItsMessageAndEndsOnAKey) {
   s.Keys("Enter");
   ASSERT_TRUE(s.WaitForEnd());
   EXPECT_EQ(s.Status(), 16);
-  ExpectRestored(s, std::string(GetParam()) != "linux");
+  ExpectRestored(s, GetParam().xterm_like);
+  EXPECT_EQ(s.Err(), "");  // the error screen said it: nothing on standard error
 }
 
 // --- the help pages -------------------------------------------------------------------------------
@@ -339,7 +371,7 @@ bool ShowsHelpPage(const Pane& p, int page) {
 TEST_P(TerminalTmuxTerm, HelpPagesTurnOnePerKeyAndTheThirdKeyEndsTheRun) {
   e2e::TempDir dir;
   e2e::MakeBbs(dir.path(), {"--dirs", "12", "--files", "20"});
-  Session s(dir.path(), {"/?"}, 80, 25, GetParam());
+  Session s(dir.path(), {"/?"}, 80, 25, GetParam().term);
   ASSERT_TRUE(s.started());
   Pane pane("");
   ASSERT_TRUE(s.WaitForPane([](const Pane& p) { return ShowsHelpPage(p, 1); }, &pane)) << pane.Dump();
@@ -369,11 +401,16 @@ TEST_P(TerminalTmuxTerm, HelpPagesTurnOnePerKeyAndTheThirdKeyEndsTheRun) {
   s.Keys("Space");
   ASSERT_TRUE(s.WaitForEnd());
   EXPECT_EQ(s.Status(), 0);
-  ExpectRestored(s, std::string(GetParam()) != "linux");
+  ExpectRestored(s, GetParam().xterm_like);
 }
 
-INSTANTIATE_TEST_SUITE_P(TerminalTypes, TerminalTmuxTerm, ::testing::Values("xterm-256color", "linux"),
-                         [](const auto& info) { return std::string(info.param) == "linux" ? "Linux" : "Xterm256"; });
+const TermCase kTermCases[] = {
+    {"Xterm256", "xterm-256color", true}, {"Linux", "linux", false}, {"Dumb", "dumb", true},
+    {"Unknown", "nonsense", true},        {"Empty", "", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(TerminalTypes, TerminalTmuxTerm, ::testing::ValuesIn(kTermCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- keys in DOS form: an extended key is one key, which turns no help page; control keys are keys
 
@@ -583,5 +620,35 @@ TEST_P(TerminalTmuxSignal, TheTerminalIsRestoredAndTheSignalEndsTheProgram) {
 INSTANTIATE_TEST_SUITE_P(TerminalSignals, TerminalTmuxSignal,
                          ::testing::Values(SignalCase{"INT", 130}, SignalCase{"TERM", 143}, SignalCase{"HUP", 129}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every fatal signal gives the terminal back, under ncurses and under plain ANSI drawing alike; the
+// run waits at a help page meanwhile.
+class TerminalTmuxFatalSignal : public TerminalTmux,
+                                public ::testing::WithParamInterface<std::tuple<SignalCase, TermCase>> {};
+
+TEST_P(TerminalTmuxFatalSignal, TheTerminalIsRestoredAndTheSignalEndsTheProgram) {
+  const auto& [signal, term] = GetParam();
+  e2e::TempDir dir;
+  e2e::MakeBbs(dir.path(), {"--dirs", "12", "--files", "20"});
+  Session s(dir.path(), {"/?"}, 80, 25, term.term);
+  ASSERT_TRUE(s.started());
+  Pane pane("");
+  ASSERT_TRUE(s.WaitForPane([](const Pane& p) { return ShowsHelpPage(p, 1); }, &pane)) << pane.Dump();
+  ASSERT_FALSE(s.Pid().empty());
+  ASSERT_EQ(Shell("kill -" + std::string(signal.name) + " " + s.Pid()), 0);
+  ASSERT_TRUE(s.WaitForEnd());
+  EXPECT_EQ(s.Status(), signal.status);
+  ExpectRestored(s, term.xterm_like);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalSignals, TerminalTmuxFatalSignal,
+    ::testing::Combine(::testing::Values(SignalCase{"INT", 130}, SignalCase{"TERM", 143}, SignalCase{"HUP", 129},
+                                         SignalCase{"QUIT", 131}, SignalCase{"USR1", 138}, SignalCase{"PIPE", 141},
+                                         SignalCase{"ALRM", 142}, SignalCase{"ABRT", 134}),
+                       ::testing::Values(kTermCases[0], kTermCases[2])),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 }  // namespace

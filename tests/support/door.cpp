@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -245,7 +246,13 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
   if (idle[1] >= 0) close(idle[1]);
   result.screens = e2e::ReadFile(io.path() / "screens");
   std::string err = e2e::ReadFile(err_path);
-  EXPECT_EQ(err, "") << "standard error of the lister";
+  // Headless, a run says on standard error why it ended, in one line, unless it ended with reason 0.
+  if (result.status == 0) {
+    EXPECT_EQ(err, "") << "standard error of the lister";
+  } else {
+    EXPECT_EQ(err.rfind("VANTRIX: ended with reason " + std::to_string(result.status) + ": ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
   return result;
 }
 

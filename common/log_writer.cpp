@@ -1,0 +1,66 @@
+// The log appended to line by line, with its lines held back on request and its closing line on a
+// fatal signal.
+#include "common/log_writer.h"
+
+#include "platform/clock.h"
+
+std::unique_ptr<LogWriter> LogWriter::Open(std::string_view dos_path) {
+  auto file = TextFile::Append(dos_path);
+  if (!file) return nullptr;
+  return std::unique_ptr<LogWriter>(new LogWriter(std::move(file)));
+}
+
+LogWriter::LogWriter(std::unique_ptr<TextFile> file)
+    : file_(std::move(file)), hook_([this](int signal) { Closing(signal); }) {}
+
+LogWriter::~LogWriter() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ended_ && !held_.empty()) {
+    file_->Put(held_);
+    file_->Flush();
+  }
+  file_->Discard();  // appended in place: closes the file
+}
+
+void LogWriter::Put(std::string_view text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ended_) return;
+  file_->Put(text);
+  file_->Flush();
+}
+
+void LogWriter::Line(std::string_view text, size_t limit) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ended_) return;
+  file_->PutLine(text, limit);
+  file_->Flush();
+}
+
+void LogWriter::HoldLine(std::string_view text, size_t limit) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  held_.append(text.substr(0, limit)).append("\n");
+}
+
+void LogWriter::WriteHeld() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ended_ || held_.empty()) return;
+  file_->Put(held_);
+  file_->Flush();
+  held_.clear();
+}
+
+bool LogWriter::ok() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return file_->ok();
+}
+
+void LogWriter::Closing(int) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ended_) return;
+  ended_ = true;
+  std::string text = held_;
+  held_.clear();
+  if (closing_line_) text += platform::FormatLocal("[Log file closed (error): %B %d, %Y at %H:%M.%S]", platform::Now()) + "\n";
+  file_->Put(text);
+  file_->Flush();
+}
