@@ -431,7 +431,7 @@ std::unique_ptr<DescriptorLine> OpenDevice(const std::string& path, std::string*
 }
 
 // The standard streams that are one of the caller's files; never the keyboard or a child's stream.
-void KeepStreamsFromCaller(const std::vector<struct stat>& caller) {
+void KeepStreamsFromCaller(const std::vector<struct stat>& caller, const std::vector<int>& line_fds) {
   bool theirs[3] = {};
   for (int stream = 0; stream < 3; ++stream) {
     struct stat st;
@@ -450,6 +450,14 @@ void KeepStreamsFromCaller(const std::vector<struct stat>& caller) {
   for (int stream = 0; stream < 3; ++stream)
     if (theirs[stream]) ReplaceChildStream(stream, local);
   if (theirs[0] || theirs[1]) TheConsole().SetKeySource(NoKeys());
+  // What the program itself says on standard error (a run's closing note, a sanitizer's report) is
+  // for the sysop, never for the caller: it goes to the local terminal, else nowhere. Not when the
+  // caller's line is descriptor 2 itself.
+  if (theirs[2] && std::find(line_fds.begin(), line_fds.end(), 2) == line_fds.end()) {
+    int target = local >= 0 ? local : open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (target >= 0) dup2(target, 2);
+    if (target >= 0 && target != local) close(target);
+  }
 }
 
 }  // namespace
@@ -465,25 +473,27 @@ std::unique_ptr<SerialPort> OpenComPort(int comport, LineOpenFailure* failure) {
   }
   // The caller's line is never also read as the local keyboard.
   struct stat st;
-  if (fstat(line->fd(), &st) == 0 && SameFile(line->fd(), 0)) KeepStreamsFromCaller({st});
+  if (fstat(line->fd(), &st) == 0 && SameFile(line->fd(), 0)) KeepStreamsFromCaller({st}, {line->fd()});
   line->DropTypeAhead();
   return line;
 }
 
 void IsolateCaller() {
   std::vector<struct stat> caller;
+  std::vector<int> line_fds;
   for (int comport = 0; comport < 4; ++comport) {
     const LineName name = NameOfLine(comport);
     struct stat st;
     if (name.descriptor) {
       if (name.fd < 0 || fstat(name.fd, &st) != 0 || !CanBeALine(st)) continue;
       caller.push_back(st);
+      line_fds.push_back(name.fd);
       if (name.fd > 2) fcntl(name.fd, F_SETFD, fcntl(name.fd, F_GETFD) | FD_CLOEXEC);
     } else if (stat(name.text.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
       caller.push_back(st);
     }
   }
-  KeepStreamsFromCaller(caller);
+  KeepStreamsFromCaller(caller, line_fds);
   setenv("VANTRIX_DOOR", "1", 1);
   TheConsole().LimitKeyWaits(DoorWaitLimitMs());
 }

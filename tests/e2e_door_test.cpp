@@ -323,6 +323,27 @@ TEST(DoorIsolation, TheErrorScreenNeverWaitsOnTheCallersLine) {
             std::string::npos);
 }
 
+// The caller's socket as every standard stream, and a run that ends with a reason: the line on
+// standard error that says why is the sysop's, never the caller's.
+TEST(DoorIsolation, TheClosingNoteOnStandardErrorNeverReachesTheCaller) {
+  e2e::TempDir dir;
+  door::WriteBbs(dir.path(), 3);
+  std::filesystem::remove(dir / "VANTRIX.INC");
+  bbswriter::WriteFile(dir / "CHAIN.TXT", door::ChainFile("JOHN DOE", 0, 1));
+
+  door::DoorRun run;
+  run.args = {"/."};
+  run.env = {{"VANTRIX_COM1", "fd:0"}};
+  run.line_fd = 0;
+  run.also_line = {1, 2};
+  door::DoorResult r = door::RunDoor(dir.path(), run);
+
+  EXPECT_EQ(r.status, 32);
+  EXPECT_NE(Log(dir).find("!!! Shutting down: Reason #32 - Could not find VANTRIX.INC!"), std::string::npos);
+  EXPECT_EQ(r.received.find("VANTRIX:"), std::string::npos) << ::testing::PrintToString(r.received);
+  EXPECT_NE(r.received.find("is building file list."), std::string::npos) << "the caller's messages still came";
+}
+
 TEST(DoorIsolation, KeyWaitsEndWhenNobodyIsAtTheKeyboard) {
   struct Case {
     const char* name;

@@ -246,8 +246,11 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
   if (idle[1] >= 0) close(idle[1]);
   result.screens = e2e::ReadFile(io.path() / "screens");
   std::string err = e2e::ReadFile(err_path);
-  // Headless, a run says on standard error why it ended, in one line, unless it ended with reason 0.
-  if (result.status == 0) {
+  // Headless, a run says on standard error why it ended, in one line, unless it ended with reason 0;
+  // standard error that is the caller's line gets nothing of it (the caller's own bytes are checked
+  // by the test).
+  const bool err_is_line = std::find(run.also_line.begin(), run.also_line.end(), 2) != run.also_line.end();
+  if (result.status == 0 || err_is_line) {
     EXPECT_EQ(err, "") << "standard error of the lister";
   } else {
     EXPECT_EQ(err.rfind("VANTRIX: ended with reason " + std::to_string(result.status) + ": ", 0), 0u) << err;
