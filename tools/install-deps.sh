@@ -2,7 +2,9 @@
 # Installs the Debian packages the build and the tests need (and any named as arguments),
 # skipping those already there.
 set -euo pipefail
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libncurses-dev tmux "$@")
+# nlohmann-json3-dev, python3-html5lib, chromium and its font check the HTML and JSON lists in the tests.
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libncurses-dev tmux
+          nlohmann-json3-dev python3-html5lib chromium fonts-dejavu-core "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
