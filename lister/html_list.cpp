@@ -34,8 +34,6 @@ constexpr const char* kStyle =
 
 void AppendText(std::string& out, std::string_view cp437) { AppendHtmlText(out, cp437); }
 
-void AppendNumber(std::string& out, uint64_t n) { out += std::to_string(n); }
-
 void AppendFileCount(std::string& out, uint64_t n) {
   AppendNumber(out, n);
   out += n == 1 ? " file" : " files";
@@ -118,21 +116,28 @@ void HtmlListWriter::AppendDescription(std::string_view description) {
     AppendHtmlText(text_, description);  // no colour code, nothing to clean
     return;
   }
-  bool in_span = false;
+  // Each piece of text in the colour of the code before it; a code with no text after it leaves nothing.
+  int colour = 0;
+  auto flush = [&] {
+    if (run_.empty()) return;
+    if (colour) {
+      text_ += "<span class=\"c";
+      AppendNumber(text_, static_cast<uint64_t>(colour));
+      text_ += "\">";
+    }
+    AppendHtmlText(text_, run_);
+    if (colour) text_ += "</span>";
+    run_.clear();
+  };
+  run_.clear();
   WalkDescription(
       description, header_.high_ascii,
       [&](char code) {
-        if (in_span) text_ += "</span>";
-        in_span = false;
-        if (int colour = ColourOfCode(code)) {
-          text_ += "<span class=\"c";
-          AppendNumber(text_, static_cast<uint64_t>(colour));
-          text_ += "\">";
-          in_span = true;
-        }
+        flush();
+        colour = ColourOfCode(code);
       },
-      [&](char c) { AppendHtmlText(text_, std::string_view(&c, 1)); });
-  if (in_span) text_ += "</span>";
+      [&](char c) { run_ += c; });
+  flush();
 }
 
 void HtmlListWriter::File(const ListedFile& f) {

@@ -33,6 +33,7 @@ class HtmlListWriter : public ListingSink {
   void AppendDescription(std::string_view description);
   std::unique_ptr<dosfs::OutFile> out_;
   std::string text_;  // the piece being made, reused
+  std::string run_;   // a description's text in one colour
   ListingHeader header_;
   bool started_ = false;
   bool in_directory_ = false;

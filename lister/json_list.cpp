@@ -23,7 +23,7 @@ void AppendMember(std::string& out, const char* key, uint64_t number) {
   out += '"';
   out += key;
   out += "\": ";
-  out += std::to_string(number);
+  AppendNumber(out, number);
 }
 
 void AppendFlag(std::string& out, const char* key, bool value) {
@@ -90,12 +90,12 @@ void JsonListWriter::Directory(const ListedDirectory& d) {
 
 void JsonListWriter::File(const ListedFile& f) {
   if (!in_directory_) return;  // a file belongs to a directory
-  text_.assign(any_file_ ? ",\n      {" : "\n      {");
-  AppendMember(text_, "name", PlainFileName(f.filename));
-  text_ += ", ";
-  AppendMember(text_, "size", uint64_t{f.numbytes});
-  text_ += ", ";
-  text_ += "\"description\": \"";
+  // Made as literal pieces between the values: one per listed file.
+  text_.assign(any_file_ ? ",\n      {\"name\": \"" : "\n      {\"name\": \"");
+  AppendJsonText(text_, PlainFileName(f.filename));
+  text_ += "\", \"size\": ";
+  AppendNumber(text_, f.numbytes);
+  text_ += ", \"description\": \"";
   if (high_ascii_ || HasLowControl(f.description)) {
     cleaned_.clear();
     WalkDescription(f.description, high_ascii_, [](char) {}, [this](char c) { cleaned_ += c; });
@@ -105,32 +105,34 @@ void JsonListWriter::File(const ListedFile& f) {
   }
   text_ += "\", \"extended\": [";
   for (size_t i = 0; i < f.extended.size(); ++i) {
-    if (i) text_ += ", ";
-    AppendString(text_, f.extended[i]);
+    text_ += i ? ", \"" : "\"";
+    AppendJsonText(text_, f.extended[i]);
+    text_ += '"';
   }
-  text_ += "], ";
-  AppendMember(text_, "uploader", f.upby);
-  text_ += ", ";
-  AppendMember(text_, "downloads", uint64_t{f.numdloads});
-  text_ += ", ";
-  AppendMember(text_, "uploaded", IsoDate(f.daten));
-  if (f.existence_checked) {
-    text_ += ", ";
-    AppendFlag(text_, "missing", f.missing);
-  }
+  text_ += "], \"uploader\": \"";
+  AppendJsonText(text_, f.upby);
+  text_ += "\", \"downloads\": ";
+  AppendNumber(text_, f.numdloads);
+  text_ += ", \"uploaded\": \"";
+  text_ += IsoDate(f.daten);
+  text_ += '"';
+  if (f.existence_checked) text_ += f.missing ? ", \"missing\": true" : ", \"missing\": false";
   if (f.size_checked) {
-    text_ += ", ";
+    text_ += ", \"real_size\": ";
     if (f.real_size)
-      AppendMember(text_, "real_size", *f.real_size);
+      AppendNumber(text_, *f.real_size);
     else
-      text_ += "\"real_size\": null";
+      text_ += "null";
   }
   if (f.gif_checked) {
-    text_ += ", ";
-    if (!f.gif.empty())
-      AppendMember(text_, "gif", f.gif);
-    else
-      text_ += "\"gif\": null";
+    text_ += ", \"gif\": ";
+    if (f.gif.empty()) {
+      text_ += "null";
+    } else {
+      text_ += '"';
+      AppendJsonText(text_, f.gif);
+      text_ += '"';
+    }
   }
   text_ += '}';
   out_->Write(text_);

@@ -2,6 +2,7 @@
 #include "lister/list_text.h"
 
 #include <array>
+#include <charconv>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
@@ -92,10 +93,10 @@ void AppendHtmlText(std::string& out, std::string_view cp437) {
   });
 }
 
-std::string DescriptionText(std::string_view description, bool high_ascii) {
-  std::string text;
-  WalkDescription(description, high_ascii, [](char) {}, [&text](char c) { text += c; });
-  return text;
+void AppendNumber(std::string& out, uint64_t n) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, static_cast<size_t>(r.ptr - digits));
 }
 
 int ColourOfCode(char code) {

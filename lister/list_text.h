@@ -14,6 +14,9 @@ std::string PlainFileName(std::string_view stored);
 void AppendJsonText(std::string& out, std::string_view cp437);
 void AppendHtmlText(std::string& out, std::string_view cp437);
 
+// A number in decimal.
+void AppendNumber(std::string& out, uint64_t n);
+
 // A description cleaned as the report's entry cleans it: each WWIV colour code (03h and the byte
 // after it) reported to colour(code) and left out, with /H control and high bytes as blanks, else
 // CR and LF dropped; every byte kept goes to text(byte).
@@ -30,8 +33,6 @@ void WalkDescription(std::string_view d, bool high_ascii, Colour colour, Text te
     }
   }
 }
-// The description's text as the report writes it (still CP437).
-std::string DescriptionText(std::string_view description, bool high_ascii);
 
 // The PC colour (1-15) a WWIV colour code's character gives on the lister's screen: the letters A to
 // O in either case. 0 for the others: the digits pick the caller's own colours, which a list read

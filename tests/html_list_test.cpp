@@ -173,6 +173,7 @@ TEST(HtmlList, ColourCodesAsClasses) {
       {"\x03" "5five \x03" "@at", "<td class=\"desc\">five at</td>"},
       {"\x03" "o<b>&amp;\x03", "<td class=\"desc\"><span class=\"c15\">&lt;b&gt;&amp;amp;</span></td>"},
       {"\x05" "6bg", "<td class=\"desc\">♣6bg</td>"},  // 05h is no WWIV code: its glyph, as the report has it
+      {"\x03" "iblue\x03" "k", "<td class=\"desc\"><span class=\"c9\">blue</span></td>"},  // no empty span
   };
   for (const Case& c : cases) {
     fixture::Listing l;
