@@ -3,9 +3,11 @@
 # skipping those already there.
 set -euo pipefail
 # Beside the compiler and libraries: tmux and a telnet client for the terminal tests, the manual-page
-# checkers, the Debian packaging tools and lintian, systemd-analyze and logrotate for the examples.
+# checkers, the Debian packaging tools and lintian, systemd-analyze and logrotate for the examples;
+# nlohmann-json3-dev, python3-html5lib, chromium and its font check the HTML and JSON lists.
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libncurses-dev tmux telnet
-  groff-base mandoc man-db dpkg-dev lintian systemd logrotate gzip "$@")
+  groff-base mandoc man-db dpkg-dev lintian systemd logrotate gzip
+  nlohmann-json3-dev python3-html5lib chromium fonts-dejavu-core "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

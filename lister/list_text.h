@@ -1,0 +1,44 @@
+// Text of the HTML and JSON file lists: CP437 bytes as escaped UTF-8, plain file names, the colour
+// codes of a description, ISO dates.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The stored 12-character name as NAME.EXT: its blanks removed, and the dot of a name without an
+// extension ("README  .   " gives README).
+std::string PlainFileName(std::string_view stored);
+
+// CP437 text appended as UTF-8 (each byte its glyph, 01h-1Fh included): inside a JSON string
+// (quotes not added), or as HTML text or an attribute value in double quotes.
+void AppendJsonText(std::string& out, std::string_view cp437);
+void AppendHtmlText(std::string& out, std::string_view cp437);
+
+// A number in decimal.
+void AppendNumber(std::string& out, uint64_t n);
+
+// A description cleaned as the report's entry cleans it: each WWIV colour code (03h and the byte
+// after it) reported to colour(code) and left out, with /H control and high bytes as blanks, else
+// CR and LF dropped; every byte kept goes to text(byte).
+template <class Colour, class Text>
+void WalkDescription(std::string_view d, bool high_ascii, Colour colour, Text text) {
+  for (size_t i = 0; i < d.size(); ++i) {
+    auto b = static_cast<unsigned char>(d[i]);
+    if (b == 0x03) {
+      if (i + 1 < d.size()) colour(d[++i]);
+    } else if (high_ascii) {
+      text(b < 0x20 || b >= 0x7F ? ' ' : d[i]);
+    } else if (b != '\r' && b != '\n') {
+      text(d[i]);
+    }
+  }
+}
+
+// The PC colour (1-15) a WWIV colour code's character gives on the lister's screen: the letters A to
+// O in either case. 0 for the others: the digits pick the caller's own colours, which a list read
+// outside the BBS does not know.
+int ColourOfCode(char code);
+
+// Local time as ISO 8601: the date of a daten, and a moment with its offset from UTC.
+std::string IsoDate(uint32_t daten);
+std::string IsoDateTime(int64_t seconds);
