@@ -36,7 +36,8 @@ constexpr const char* kUsage =
     "  --include-half    VANTRIX.INC names every second directory only\n"
     "  --wwiv5           a WWIV 5 board: config.json instead of CONFIG.DAT, data/dirs.json with access\n"
     "                    expressions beside a data/dirs.dat without them, data-file names in lower case\n"
-    "  --force           reuse a non-empty OUTDIR (DATA and FILES are removed first)\n";
+    "  --force           reuse a non-empty OUTDIR (DATA, FILES, CONFIG.DAT and config.json are removed\n"
+    "                    first)\n";
 
 struct Options {
   fs::path out;
@@ -657,11 +658,12 @@ void PrintSummary(const Options& o, const Totals& t, const Summary& s) {
                 "5 GIF89a 640x480 F7h", o.bench ? "" : ", 6+7 same name, 8 broken GIF");
   }
   if (o.wwiv5) {
-    std::string list;
-    for (const std::string& name : s.extra_conditions) list += ", " + name;
-    std::printf("  WWIV 5:        config.json, no CONFIG.DAT; data/dirs.json with access expressions%s%s; data/dirs.dat "
+    std::string extra;
+    for (const std::string& name : s.extra_conditions) extra += (extra.empty() ? " (more than DSL, age and DAR in " : ", ") + name;
+    if (!extra.empty()) extra += ")";
+    std::printf("  WWIV 5:        config.json, no CONFIG.DAT; data/dirs.json with access expressions%s; data/dirs.dat "
                 "with DSL, age and DAR 0\n",
-                list.empty() ? "" : " (more than DSL, age and DAR in ", list.empty() ? "" : (list.substr(2) + ")").c_str());
+                extra.c_str());
   }
   if (o.drive) std::printf("  drive:         set VANTRIX_DRIVE_%c=%s\n", o.drive, fs::absolute(o.out).string().c_str());
 }
