@@ -30,27 +30,6 @@ class Entry {
 
   bool ok() const { return ok_; }
 
-  std::string Text(const char* name, size_t width) {
-    const auto it = object_.find(name);
-    if (it == object_.end()) return {};
-    if (!it->is_string()) {
-      Fault(name, "is not a text");
-      return {};
-    }
-    return Utf8ToCp437(it->get_ref<const std::string&>(), width);
-  }
-
-  // The whole number from 0 to max, 0 when absent.
-  unsigned Whole(const char* name, unsigned max) {
-    const auto it = object_.find(name);
-    if (it == object_.end()) return 0;
-    if (!it->is_number_unsigned() || it->get<uint64_t>() > max) {
-      Fault(name, max == 255 ? "is not a whole number from 0 to 255" : "is not a whole number from 0 to 65535");
-      return 0;
-    }
-    return static_cast<unsigned>(it->get<uint64_t>());
-  }
-
   // A text as it stands, or nothing when absent.
   std::optional<std::string> Raw(const char* name) {
     const auto it = object_.find(name);
@@ -62,11 +41,25 @@ class Entry {
     return it->get<std::string>();
   }
 
+  // A text as a field of `width` holds it, empty when absent.
+  std::string Text(const char* name, size_t width) { return Utf8ToCp437(Raw(name).value_or(""), width); }
+
+  // The whole number from 0 to max, 0 when absent.
+  unsigned Whole(const char* name, unsigned max) {
+    const auto it = object_.find(name);
+    if (it == object_.end()) return 0;
+    if (!it->is_number_unsigned() || it->get<uint64_t>() > max) {
+      Fault(name, Format("is not a whole number from 0 to %u", max));
+      return 0;
+    }
+    return static_cast<unsigned>(it->get<uint64_t>());
+  }
+
  private:
-  void Fault(const char* name, const char* what) {
+  void Fault(const char* name, const std::string& what) {
     if (!ok_) return;
     ok_ = false;
-    *why_ = Format("entry %zu: \"%s\" %s", number_, name, what);
+    *why_ = Format("entry %zu: \"%s\" %s", number_, name, what.c_str());
   }
   const json& object_;
   size_t number_;
