@@ -252,6 +252,16 @@ int32_t RefAtol(std::string_view text) {
 
 std::string RefCString(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
+std::optional<std::string> RefAsciiField(std::string_view utf8, size_t width) {
+  std::string out;
+  for (char c : utf8) {
+    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    if (c == '\0') break;
+    if (out.size() < width) out += c;
+  }
+  return out;
+}
+
 void Fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "\n*** FUZZ CHECK FAILED: %s\n%s\n", what, detail.c_str());
   std::fflush(stderr);

@@ -2,6 +2,7 @@
 // whole lister runs in-process.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,10 @@ std::vector<std::string> RefTextLines(std::string_view content, size_t limit = 7
 int32_t RefAtol(std::string_view text);
 // The text up to its first NUL, as a C string holds it.
 std::string RefCString(std::string_view text);
+
+// A JSON text as a record field of `width` holds it, when the text is plain ASCII: up to its first NUL
+// and cut to the width. Nothing for a text with other characters (only its width can be checked).
+std::optional<std::string> RefAsciiField(std::string_view utf8, size_t width);
 
 // A finding: prints it and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void Fail(const char* what, const std::string& detail = "");

@@ -250,6 +250,60 @@ TEST(BbsWriterTestdata, RealDirsDatHoldsWholeRecords) {
   EXPECT_EQ(fs::file_size(p), 42u * 141);
 }
 
+TEST(BbsWriterWwiv5, JsonStringsAndConvertedAccess) {
+  EXPECT_EQ(bbswriter::JsonString("plain"), "\"plain\"");
+  EXPECT_EQ(bbswriter::JsonString("C:\\WWIV \"x\"\x03" "1\n"), "\"C:\\\\WWIV \\\"x\\\"\\u00031\\u000a\"");
+  EXPECT_EQ(bbswriter::JsonString("Caf\u00e9"), "\"Caf\u00e9\"");
+  struct Case {
+    std::uint8_t dsl, age;
+    std::uint16_t dar;
+    const char* acs;
+  };
+  const Case cases[] = {
+      {0, 0, 0, ""},
+      {50, 0, 0, "user.dsl >= 50"},
+      {0, 18, 0, "user.age >= 18"},
+      {0, 0, 0x0002, "user.dar == 'B'"},
+      {255, 21, 0x8001, "user.dsl >= 255 && user.age >= 21 && user.dar == 'A' && user.dar == 'P'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bbswriter::ConvertedAcs(c.dsl, c.age, c.dar), c.acs) << c.acs;
+}
+
+TEST(BbsWriterWwiv5, ConfigAndDirsJsonText) {
+  bbswriter::Wwiv5Config c;
+  c.systemname = "Name";
+  c.sysopname = "Op";
+  c.systemphone = "555";
+  const std::string config = bbswriter::ConfigJson(c);
+  EXPECT_TRUE(config.starts_with("{\n    \"version\": 1,\n    \"config\": {\n")) << config;
+  for (const char* member : {"\"datadir\": \"data/\",", "\"systemname\": \"Name\",", "\"sysopname\": \"Op\",",
+                             "\"systemphone\": \"555\",", "\"max_dirs\": 64,", "\"autoval\": ["})
+    EXPECT_NE(config.find(member), std::string::npos) << member;
+
+  EXPECT_EQ(bbswriter::DirsJson({}), "{\n    \"dirs\": []\n}\n");
+  bbswriter::Wwiv5Dir a;
+  a.name = "New";
+  a.filename = "new";
+  a.path = "files/new/";
+  a.acs = "user.dsl >= 5";
+  a.area_tag = "NEW";
+  bbswriter::Wwiv5Dir b;
+  b.name = "Old";
+  b.dsl = 7;
+  b.age = 8;
+  b.dar = 9;
+  b.maxfiles = 65535;
+  const std::string dirs = bbswriter::DirsJson({a, b});
+  const std::size_t second = dirs.find("\"name\": \"Old\"");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_LT(dirs.find("\"acs\": \"user.dsl >= 5\","), second);
+  EXPECT_LT(dirs.find("\"area_tag\": \"NEW\""), second);
+  EXPECT_EQ(dirs.find("\"acs\"", second), std::string::npos) << "the older form has numbers instead";
+  EXPECT_NE(dirs.find("\"dsl\": 7,\n            \"age\": 8,\n            \"dar\": 9,", second), std::string::npos);
+  EXPECT_NE(dirs.find("\"maxfiles\": 65535,", second), std::string::npos);
+  EXPECT_TRUE(dirs.ends_with("        }\n    ]\n}\n")) << dirs;
+}
+
 // ---- The generator.
 
 int RunMkbbs(const std::string& args, const fs::path& log) {

@@ -271,6 +271,86 @@ std::string ExtText(const std::vector<std::string>& lines) {
   return t;
 }
 
+std::string JsonString(std::string_view utf8) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (char ch : utf8) {
+    const unsigned char b = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (b < 0x20) {
+      out += "\\u00";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+std::string ConfigJson(const Wwiv5Config& c) {
+  std::string s = "{\n    \"version\": 1,\n    \"config\": {\n";
+  s += "        \"header\": {\n            \"signature\": \"WWIV\",\n            \"written_by_wwiv_num_version\": 550,\n"
+       "            \"config_revision_number\": 4\n        },\n";
+  s += "        \"newuserpw\": \"\",\n        \"systempw\": \"SYSOP\",\n";
+  s += "        \"msgsdir\": \"msgs/\",\n        \"gfilesdir\": \"gfiles/\",\n";
+  s += "        \"datadir\": " + JsonString(c.datadir) + ",\n";
+  s += "        \"dloadsdir\": \"dloads/\",\n        \"menudir\": \"gfiles/menus/\",\n";
+  s += "        \"systemname\": " + JsonString(c.systemname) + ",\n";
+  s += "        \"systemphone\": " + JsonString(c.systemphone) + ",\n";
+  s += "        \"sysopname\": " + JsonString(c.sysopname) + ",\n";
+  s += "        \"newusersl\": 10,\n        \"newuserdsl\": 10,\n        \"maxusers\": 500,\n";
+  s += "        \"max_subs\": 64,\n        \"max_dirs\": " + std::to_string(c.max_dirs) + ",\n";
+  s += "        \"autoval\": [\n";
+  for (int i = 0; i < 3; ++i) {
+    s += "            {\n                \"sl\": " + std::to_string(20 + 10 * i) + ",\n                \"dsl\": " +
+         std::to_string(20 + 10 * i) + ",\n                \"ar\": 0,\n                \"dar\": 0,\n"
+         "                \"restrict\": 0\n            }" + (i < 2 ? "," : "") + "\n";
+  }
+  s += "        ]\n    }\n}\n";
+  return s;
+}
+
+std::string DirsJson(const std::vector<Wwiv5Dir>& dirs) {
+  std::string s = "{\n    \"dirs\": [";
+  for (std::size_t i = 0; i < dirs.size(); ++i) {
+    const Wwiv5Dir& d = dirs[i];
+    s += i ? ",\n        {\n" : "\n        {\n";
+    s += "            \"name\": " + JsonString(d.name) + ",\n";
+    s += "            \"filename\": " + JsonString(d.filename) + ",\n";
+    s += "            \"path\": " + JsonString(d.path) + ",\n";
+    if (d.acs) {
+      s += "            \"acs\": " + JsonString(*d.acs) + ",\n";
+    } else {
+      s += "            \"dsl\": " + std::to_string(d.dsl) + ",\n            \"age\": " + std::to_string(d.age) +
+           ",\n            \"dar\": " + std::to_string(d.dar) + ",\n";
+    }
+    s += "            \"maxfiles\": " + std::to_string(d.maxfiles) + ",\n";
+    s += "            \"mask\": " + std::to_string(d.mask) + ",\n";
+    if (d.area_tag.empty()) {
+      s += "            \"area_tags\": []\n        }";
+    } else {
+      s += "            \"area_tags\": [\n                {\n                    \"net_num\": 0,\n"
+           "                    \"area_tag\": " + JsonString(d.area_tag) + "\n                }\n            ]\n        }";
+    }
+  }
+  s += dirs.empty() ? "]\n}\n" : "\n    ]\n}\n";
+  return s;
+}
+
+std::string ConvertedAcs(std::uint8_t dsl, std::uint8_t age, std::uint16_t dar) {
+  std::string s;
+  auto add = [&s](const std::string& condition) { s += (s.empty() ? "" : " && ") + condition; };
+  if (dsl) add("user.dsl >= " + std::to_string(dsl));
+  if (age) add("user.age >= " + std::to_string(age));
+  for (int bit = 0; bit < 16; ++bit) {
+    if (dar & (1u << bit)) add(std::string("user.dar == '") + static_cast<char>('A' + bit) + "'");
+  }
+  return s;
+}
+
 std::string AlignedName(std::string_view name) {
   const std::size_t dot = name.find('.');
   std::string base(name.substr(0, dot));

@@ -1,4 +1,5 @@
-// bbs_writer.h: byte encoders for WWIV CONFIG.DAT, DIRS.DAT, .DIR and .EXT files, VANTRIX.INI and inclusion files.
+// bbs_writer.h: byte encoders for WWIV CONFIG.DAT, DIRS.DAT, .DIR and .EXT files, a WWIV 5 board's
+// config.json and dirs.json, VANTRIX.INI and inclusion files.
 //
 // Every record is built from explicit byte offsets with little-endian helpers; nothing here
 // shares layout code with the readers. Typical use in a test:
@@ -174,6 +175,35 @@ struct ExtEntry {
 std::string EncodeExt(const ExtEntry& e);
 // Text of an entry: each line followed by CR LF, then one NUL byte (the reader skips the last byte).
 std::string ExtText(const std::vector<std::string>& lines);
+
+// ---- WWIV 5: config.json and dirs.json, written as JSON text here (no JSON library), pretty-printed
+// as the BBS writes them. Texts are given in UTF-8.
+
+// A JSON string: quoted, with quotes, backslashes and control bytes escaped, other bytes as given.
+std::string JsonString(std::string_view utf8);
+
+struct Wwiv5Config {
+  std::string datadir = "data/";
+  std::string systemname, sysopname, systemphone;
+  std::uint16_t max_dirs = 64;
+};
+// {"version": 1, "config": {...}}: the four texts and some of the other members a real file holds
+// (a header object, folders, numbers, an array of objects).
+std::string ConfigJson(const Wwiv5Config& c);
+
+struct Wwiv5Dir {
+  std::string name, filename, path;
+  std::optional<std::string> acs;  // unset: the older form, "dsl", "age" and "dar" numbers instead
+  std::uint8_t dsl = 0, age = 0;
+  std::uint16_t dar = 0, maxfiles = 0, mask = 0;
+  std::string area_tag;  // a network's tag for the directory, in "area_tags"; empty: none
+};
+// {"dirs": [...]} with each directory's members and its "area_tags" array.
+std::string DirsJson(const std::vector<Wwiv5Dir>& dirs);
+
+// The acs WWIV 5 gives a directory it converts from 4.x: "user.dsl >= N" for a DSL, "user.age >= N"
+// for an age and "user.dar == 'X'" for each DAR letter, joined by " && "; empty for none of them.
+std::string ConvertedAcs(std::uint8_t dsl, std::uint8_t age, std::uint16_t dar);
 
 // ---- Names and text files.
 // "abc.zip" -> "ABC     .ZIP": upper case, base before the first dot cut/padded to 8, a dot,

@@ -20,8 +20,9 @@ cmake --build "$build" --target fuzz
 # ---- Seeds: the files of a generated BBS, each given to the target that reads its kind.
 bbs=$build/seed-bbs
 corpus=$build/corpus
-rm -rf "$bbs" "$corpus"
+rm -rf "$bbs" "$bbs-wwiv5" "$corpus"
 "$build/bin/mkbbs" "$bbs" --dirs 12 --files 20 >/dev/null
+"$build/bin/mkbbs" "$bbs-wwiv5" --wwiv5 --dirs 12 --files 2 --no-files >/dev/null
 seed() {  # seed TARGET FILE...: copies the files in under distinct names
   local target=$1
   shift
@@ -30,6 +31,8 @@ seed() {  # seed TARGET FILE...: copies the files in under distinct names
 }
 seed fuzz_config_dat "$bbs/CONFIG.DAT"
 seed fuzz_dirs_dat "$bbs/DATA/DIRS.DAT"
+seed fuzz_config_json "$bbs-wwiv5/config.json"
+seed fuzz_dirs_json "$bbs-wwiv5/data/dirs.json"
 seed fuzz_dir_records "$bbs"/DATA/DIR0000[1-8].DIR
 seed fuzz_ext "$bbs"/DATA/DIR0000[1-8].EXT
 seed fuzz_gif $(find "$bbs/FILES" -name '*.GIF' | sort | head -n 8)

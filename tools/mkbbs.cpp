@@ -1,4 +1,5 @@
-// mkbbs.cpp: writes a generated WWIV BBS (CONFIG.DAT, DIRS.DAT, .DIR, .EXT, files, VANTRIX.INI/.INC).
+// mkbbs.cpp: writes a generated WWIV BBS (CONFIG.DAT, DIRS.DAT, .DIR, .EXT, files, VANTRIX.INI/.INC), or a
+// WWIV 5 one (config.json, dirs.json beside a DIRS.DAT without access fields).
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -33,7 +34,10 @@ constexpr const char* kUsage =
     "  --bench           no damaged or special directories, no CD-ROM directories\n"
     "  --lower-case-disk folder and file names under DATA and FILES in lower case\n"
     "  --include-half    VANTRIX.INC names every second directory only\n"
-    "  --force           reuse a non-empty OUTDIR (DATA and FILES are removed first)\n";
+    "  --wwiv5           a WWIV 5 board: config.json instead of CONFIG.DAT, data/dirs.json with access\n"
+    "                    expressions beside a data/dirs.dat without them, data-file names in lower case\n"
+    "  --force           reuse a non-empty OUTDIR (DATA, FILES, CONFIG.DAT and config.json are removed\n"
+    "                    first)\n";
 
 struct Options {
   fs::path out;
@@ -44,7 +48,7 @@ struct Options {
   std::uint32_t ext_min = 3, ext_max = 6;
   char drive = 0;
   std::uint32_t base_time = 1700000000;
-  bool no_files = false, bench = false, lower_disk = false, include_half = false, force = false;
+  bool no_files = false, bench = false, lower_disk = false, include_half = false, force = false, wwiv5 = false;
 };
 
 struct UsageError : std::runtime_error {
@@ -453,6 +457,8 @@ Options Parse(int argc, char** argv) {
       flag(o.bench);
     } else if (arg == "--lower-case-disk") {
       flag(o.lower_disk);
+    } else if (arg == "--wwiv5") {
+      flag(o.wwiv5);
     } else if (arg == "--include-half") {
       flag(o.include_half);
     } else if (arg == "--force") {
@@ -478,7 +484,7 @@ void PrepareOut(const Options& o) {
     if (!fs::is_directory(o.out)) throw std::runtime_error(o.out.string() + " exists and is not a folder");
     if (!fs::is_empty(o.out)) {
       if (!o.force) throw std::runtime_error(o.out.string() + " is not empty (use --force to reuse it)");
-      for (const char* sub : {"DATA", "data", "FILES", "files"}) fs::remove_all(o.out / sub);
+      for (const char* sub : {"DATA", "data", "FILES", "files", "CONFIG.DAT", "config.json"}) fs::remove_all(o.out / sub);
     }
   }
   fs::create_directories(o.out);
@@ -489,7 +495,7 @@ struct Summary {
   std::size_t dirs_dat_bytes = 0;
   std::size_t included = 0;
   std::uint64_t ext_files = 0;
-  std::vector<std::string> notes, cdrom;
+  std::vector<std::string> notes, cdrom, extra_conditions;
 };
 
 bbswriter::ConfigRec DemoConfig(const Options& o, const std::string& drive) {
@@ -538,6 +544,27 @@ bbswriter::DirectoryRec DirectoryRecord(const Options& o, std::uint32_t n, const
   return d;
 }
 
+// Directories whose access expression on a WWIV 5 board holds a condition more than the 4.x record had
+// (not with --bench).
+bool HasExtraCondition(const Options& o, std::uint32_t n) { return !o.bench && (n == 9 || n == 11); }
+
+// Directory n as WWIV 5 keeps it in dirs.json after converting its 4.x record `d` (whose data-file name
+// is already in lower case): the DSL, age and DAR letters as an access expression, to which two
+// directories add a condition the 4.x record had no field for.
+bbswriter::Wwiv5Dir Wwiv5Directory(const Options& o, std::uint32_t n, const bbswriter::DirectoryRec& d) {
+  bbswriter::Wwiv5Dir w;
+  w.name = d.name;
+  w.filename = d.filename;
+  w.path = d.path;
+  std::string acs = bbswriter::ConvertedAcs(d.dsl, d.age, d.dar);
+  if (HasExtraCondition(o, n)) acs += (acs.empty() ? "" : " && ") + std::string(n == 9 ? "user.sl >= 20" : "user.regnum == 'true'");
+  w.acs = acs;
+  w.maxfiles = d.maxfiles;
+  w.mask = d.mask;
+  if (n % 3 == 0) w.area_tag = "VTX" + d.filename.substr(3);
+  return w;
+}
+
 // The bytes of directory n's .DIR file as its kind has it (none for kNoDirFile), with a note for
 // the special kinds.
 std::string DirBytes(Kind kind, const std::string& upper, const std::vector<UploadsRec>& recs,
@@ -577,17 +604,18 @@ std::string DirBytes(Kind kind, const std::string& upper, const std::vector<Uplo
 void WriteDirectoryFiles(const Options& o, std::uint32_t n, const fs::path& data, const fs::path& files,
                          Totals& t, Summary& summary) {
   auto disk = [&o](const std::string& s) { return o.lower_disk ? Lower(s) : s; };
+  auto data_disk = [&o](const std::string& s) { return o.lower_disk || o.wwiv5 ? Lower(s) : s; };
   const Kind kind = KindOf(o, n);
   const std::string upper = DirFileName(n);
   const std::vector<UploadsRec> recs = FileRecords(o, n);
   const std::string dir_bytes = DirBytes(kind, upper, recs, summary.notes);
   const bool has_records = kind != Kind::kNoDirFile && kind != Kind::kShortDirFile;
-  if (kind != Kind::kNoDirFile) Write(data / disk(upper + ".DIR"), dir_bytes, t);
+  if (kind != Kind::kNoDirFile) Write(data / data_disk(upper + ".DIR"), dir_bytes, t);
   if (has_records) {
     t.records += recs.size();
     const ExtResult e = ExtFile(o, n, recs);
     if (e.entries > 0) {
-      Write(data / disk(upper + ".EXT"), e.bytes, t);
+      Write(data / data_disk(upper + ".EXT"), e.bytes, t);
       t.ext_entries += e.entries;
       ++summary.ext_files;
     }
@@ -629,6 +657,14 @@ void PrintSummary(const Options& o, const Totals& t, const Summary& s) {
                 o.bench ? "" : "2 .EXT name in lower case only, 3 duplicate .EXT entry, 4 .EXT line over 80, ",
                 "5 GIF89a 640x480 F7h", o.bench ? "" : ", 6+7 same name, 8 broken GIF");
   }
+  if (o.wwiv5) {
+    std::string extra;
+    for (const std::string& name : s.extra_conditions) extra += (extra.empty() ? " (more than DSL, age and DAR in " : ", ") + name;
+    if (!extra.empty()) extra += ")";
+    std::printf("  WWIV 5:        config.json, no CONFIG.DAT; data/dirs.json with access expressions%s; data/dirs.dat "
+                "with DSL, age and DAR 0\n",
+                extra.c_str());
+  }
   if (o.drive) std::printf("  drive:         set VANTRIX_DRIVE_%c=%s\n", o.drive, fs::absolute(o.out).string().c_str());
 }
 
@@ -636,24 +672,50 @@ int Run(const Options& o) {
   PrepareOut(o);
   const std::string drive = o.drive ? std::string(1, o.drive) + ":\\" : std::string();
   auto disk = [&o](const std::string& s) { return o.lower_disk ? Lower(s) : s; };
-  const fs::path data = o.out / disk("DATA");
+  const fs::path data = o.out / (o.wwiv5 ? "data" : disk("DATA"));
   const fs::path files = o.out / disk("FILES");
   Totals t;
   Summary summary;
-  Write(o.out / "CONFIG.DAT", bbswriter::EncodeConfig(DemoConfig(o, drive)), t);
+  const bbswriter::ConfigRec cfg = DemoConfig(o, drive);
+  if (o.wwiv5) {
+    bbswriter::Wwiv5Config json;
+    json.datadir = drive.empty() ? "data/" : drive + "data\\";
+    json.systemname = cfg.systemname;
+    json.systemphone = cfg.systemphone;
+    json.sysopname = cfg.sysopname;
+    json.max_dirs = cfg.max_dirs;
+    Write(o.out / "config.json", bbswriter::ConfigJson(json), t);
+  } else {
+    Write(o.out / "CONFIG.DAT", bbswriter::EncodeConfig(cfg), t);
+  }
 
   fs::create_directories(data);
   std::string dirs_dat;
   dirs_dat.reserve(static_cast<std::size_t>(o.dirs) * bbswriter::kDirectoryRecSize);
+  std::vector<bbswriter::Wwiv5Dir> dirs_json;
   std::vector<std::string> inc;
   for (std::uint32_t n = 1; n <= o.dirs; ++n) {
-    const bbswriter::DirectoryRec d = DirectoryRecord(o, n, drive);
+    bbswriter::DirectoryRec d = DirectoryRecord(o, n, drive);
     if (d.mask) summary.cdrom.push_back(DirFileName(n));
+    if (o.wwiv5) {
+      // WWIV 5 names data files in lower case and keeps the access fields of DIRS.DAT at 0.
+      d.filename = Lower(d.filename);
+      dirs_json.push_back(Wwiv5Directory(o, n, d));
+      if (HasExtraCondition(o, n)) summary.extra_conditions.push_back(DirFileName(n));
+      d.dsl = 0;
+      d.age = 0;
+      d.dar = 0;
+    }
     dirs_dat += bbswriter::EncodeDirectory(d);
     if (!o.include_half || n % 2 == 1) inc.push_back(d.filename);
     WriteDirectoryFiles(o, n, data, files, t, summary);
   }
-  Write(data / disk("DIRS.DAT"), dirs_dat, t);
+  if (o.wwiv5) {
+    Write(data / "dirs.json", bbswriter::DirsJson(dirs_json), t);
+    Write(data / "dirs.dat", dirs_dat, t);
+  } else {
+    Write(data / disk("DIRS.DAT"), dirs_dat, t);
+  }
   Write(o.out / "VANTRIX.INI", bbswriter::IniText(), t);
   Write(o.out / "VANTRIX.INC", bbswriter::IncText(inc), t);
   summary.dirs_dat_bytes = dirs_dat.size();

@@ -1,0 +1,58 @@
+// UTF-8 texts of the BBS's JSON files turned into the CP437 bytes of record fields.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+#include "common/cp437_from_utf8.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(Cp437FromUtf8, CharactersTable) {
+  struct Case {
+    std::string utf8;
+    size_t width;
+    std::string cp437;
+  };
+  const Case cases[] = {
+      {"Plain ASCII ~!", 80, "Plain ASCII ~!"},
+      {"\x03" "5colour", 80, "\x03" "5colour"},                // control bytes stay: WWIV colour codes
+      {"Caf\u00e9 \u00dcber", 80, "Caf\x82 \x9a" "ber"},        // two-byte characters of the upper half
+      {"\u2591\u2592\u2593\u2588", 80, "\xb0\xb1\xb2\xdb"},     // box and shade glyphs
+      {"\u00a0\u03c0\u221a", 80, "\xff\xe3\xfb"},               // the last byte, Greek, maths
+      {"\u20ac 5", 80, "? 5"},                                  // the euro sign is not in CP437
+      {"\u263a\u2302", 80, "??"},                               // glyphs of control bytes do not become them
+      {"\U0001F600!", 80, "?!"},                                // four-byte character
+      {"a\xff" "b\xc3", 80, "a?b?"},                            // bytes that are not UTF-8
+      {"\xe2\x82", 80, "??"},                                   // a cut three-byte character
+      {"\xc0\xaf", 80, "??"},                                   // an overlong form
+      {"\xed\xa0\x80", 80, "???"},                              // a surrogate
+      {"ab\0cd"s, 80, "ab"},                                    // a NUL ends the text
+      {"\u00e9\u00e9\u00e9\u00e9", 3, "\x82\x82\x82"},          // the width counts characters
+      {"abcdef", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(Utf8ToCp437(c.utf8, c.width), c.cp437);
+  }
+}
+
+TEST(Cp437FromUtf8, EveryUpperHalfCharacterComesBack) {
+  // Each byte 80h-FFh written as its UTF-8 glyph reads back as that byte.
+  const std::string glyphs =
+      "\u00c7\u00fc\u00e9\u00e2\u00e4\u00e0\u00e5\u00e7\u00ea\u00eb\u00e8\u00ef\u00ee\u00ec\u00c4\u00c5"
+      "\u00c9\u00e6\u00c6\u00f4\u00f6\u00f2\u00fb\u00f9\u00ff\u00d6\u00dc\u00a2\u00a3\u00a5\u20a7\u0192"
+      "\u00e1\u00ed\u00f3\u00fa\u00f1\u00d1\u00aa\u00ba\u00bf\u2310\u00ac\u00bd\u00bc\u00a1\u00ab\u00bb"
+      "\u2591\u2592\u2593\u2502\u2524\u2561\u2562\u2556\u2555\u2563\u2551\u2557\u255d\u255c\u255b\u2510"
+      "\u2514\u2534\u252c\u251c\u2500\u253c\u255e\u255f\u255a\u2554\u2569\u2566\u2560\u2550\u256c\u2567"
+      "\u2568\u2564\u2565\u2559\u2558\u2552\u2553\u256b\u256a\u2518\u250c\u2588\u2584\u258c\u2590\u2580"
+      "\u03b1\u00df\u0393\u03c0\u03a3\u03c3\u00b5\u03c4\u03a6\u0398\u03a9\u03b4\u221e\u03c6\u03b5\u2229"
+      "\u2261\u00b1\u2265\u2264\u2320\u2321\u00f7\u2248\u00b0\u2219\u00b7\u221a\u207f\u00b2\u25a0\u00a0";
+  std::string expected;
+  for (int b = 0x80; b <= 0xFF; ++b) expected += static_cast<char>(b);
+  EXPECT_EQ(Utf8ToCp437(glyphs, 200), expected);
+}
+
+}  // namespace
