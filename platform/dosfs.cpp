@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <future>
 #include <list>
@@ -222,36 +223,115 @@ void RemoveTemporaryFilesNow() {
 }
 
 namespace {
+// The folder standing for drive `letter`, without a final slash; nothing for an unmapped drive.
+std::optional<std::string> DriveFolder(char letter) {
+  char var[] = "VANTRIX_DRIVE_X";
+  var[sizeof var - 2] = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  const char* mapped = std::getenv(var);
+  if (!mapped || !*mapped) return std::nullopt;
+  std::string root = mapped;
+  if (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
+
+// The current drive: the mapped drive whose folder holds the current folder (of several, the one
+// mapped deepest), and how many folders below its root the current folder lies.
+struct CurrentDrive {
+  std::string root;
+  size_t depth = 0;
+};
+
+std::optional<CurrentDrive> FindCurrentDrive() {
+  char cwd_buf[4096];
+  if (!getcwd(cwd_buf, sizeof cwd_buf)) return std::nullopt;
+  const std::string cwd = cwd_buf;
+  std::optional<CurrentDrive> best;
+  size_t best_length = 0;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::optional<std::string> root = DriveFolder(letter);
+    if (!root) continue;
+    char real_buf[PATH_MAX];
+    if (!realpath(root->c_str(), real_buf)) continue;
+    std::string real = real_buf;
+    if (real.size() > 1 && real.back() == '/') real.pop_back();
+    const bool holds = real == "/" || cwd == real || (cwd.size() > real.size() && cwd.compare(0, real.size(), real) == 0 &&
+                                                      cwd[real.size()] == '/');
+    if (!holds || (best && real.size() <= best_length)) continue;
+    size_t depth = 0;
+    for (size_t i = real == "/" ? 0 : real.size(); i < cwd.size(); ++i)
+      if (cwd[i] == '/' && i + 1 < cwd.size()) ++depth;
+    best = CurrentDrive{*root, depth};
+    best_length = real.size();
+  }
+  return best;
+}
+
+// The components of a '/'-separated path as DOS reads them: "." stays where it is and ".." takes
+// off the folder before it. A ".." with no folder before it stays above a drive's root when
+// `at_root` (it is dropped), else it is kept.
+std::vector<std::string> Normalize(std::string_view p, bool at_root) {
+  std::vector<std::string> out;
+  for (std::string& part : Components(p)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!out.empty() && out.back() != "..")
+        out.pop_back();
+      else if (!at_root)
+        out.push_back(std::move(part));
+      continue;
+    }
+    out.push_back(std::move(part));
+  }
+  return out;
+}
+
 // The host path of a DOS path; find(folder, part, &name) gives the name on disk of a missing part
 // matched without regard to case.
 template <typename FindName>
 std::optional<std::string> ResolveHostPath(std::string_view dos, FindName find) {
+  if (dos.empty()) return std::string();
+  std::string text(dos);
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  const bool folder_named = text.back() == '/';
   std::string root;
-  std::string rest;
-  if (dos.size() >= 2 && dos[1] == ':' && std::isalpha(static_cast<unsigned char>(dos[0]))) {
-    char var[] = "VANTRIX_DRIVE_X";
-    var[sizeof var - 2] = static_cast<char>(std::toupper(static_cast<unsigned char>(dos[0])));
-    const char* mapped = std::getenv(var);
-    if (!mapped || !*mapped) return std::nullopt;
-    root = mapped;
-    if (root.size() > 1 && root.back() == '/') root.pop_back();
-    rest = std::string(dos.substr(2));
-    for (char& c : rest) if (c == '\\') c = '/';
-    while (!rest.empty() && rest.front() == '/') rest.erase(rest.begin());
+  std::vector<std::string> parts;
+  if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
+    std::optional<std::string> drive = DriveFolder(text[0]);
+    if (!drive) return std::nullopt;
+    root = *drive;
+    parts = Normalize(std::string_view(text).substr(2), true);
+  } else if (dos.front() == '\\') {
+    // Rooted on the current drive. When no mapped drive holds the current folder, the path is
+    // taken from the host's root, as a path starting with '/' always is.
+    std::optional<CurrentDrive> current = FindCurrentDrive();
+    root = current ? current->root : "/";
+    parts = Normalize(text, true);
+  } else if (text.front() == '/') {
+    root = "/";
+    parts = Normalize(text, true);
   } else {
-    rest = std::string(dos);
-    for (char& c : rest) if (c == '\\') c = '/';
-    if (!rest.empty() && rest.front() == '/') root = "/";
-    if (!root.empty()) rest.erase(0, rest.find_first_not_of('/'));
+    parts = Normalize(text, false);
+    // A relative path climbs no higher than the root of the drive holding the current folder.
+    size_t up = 0;
+    while (up < parts.size() && parts[up] == "..") ++up;
+    if (up > 0) {
+      if (std::optional<CurrentDrive> current = FindCurrentDrive(); current && up > current->depth)
+        parts.erase(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(up - current->depth));
+    }
+    if (parts.empty()) parts.push_back(".");
   }
-  std::string direct = root.empty() ? rest : (rest.empty() ? root : Join(root, rest));
-  if (direct.empty()) return direct;
-  if (Exists(direct)) return direct;
+  auto finish = [&](std::string path) {
+    if (folder_named && !parts.empty() && (path.empty() || path.back() != '/')) path += '/';
+    return path;
+  };
+  std::string direct = root;
+  for (const std::string& part : parts) direct = Join(direct, part);
+  if (direct.empty() || Exists(direct)) return finish(direct);
 
   // Walk the components, matching each without regard to case where the exact name is missing.
   std::string current = root;
   bool missing = false;
-  std::vector<std::string> parts = Components(rest);
   for (const std::string& part : parts) {
     if (!missing && part != "." && part != "..") {
       std::string exact = Join(current, part);
@@ -268,8 +348,7 @@ std::optional<std::string> ResolveHostPath(std::string_view dos, FindName find) 
     }
     current = Join(current, part);
   }
-  if (!rest.empty() && rest.back() == '/') current += '/';
-  return current;
+  return finish(current);
 }
 
 bool FindIn(const Listing& listing, std::string_view part, std::string* name) {

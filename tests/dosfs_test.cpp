@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,4 +223,123 @@ TEST(FolderSizes, AnswerAsFileSize) {
       }
     }
   }
+}
+
+// ---- DOS paths on the host
+
+namespace {
+
+// The current folder while it lives, put back after.
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& p) : old_(fs::current_path()) {
+    fs::current_path(p);
+    dosfs::ForgetListings();
+  }
+  ~InFolder() {
+    fs::current_path(old_);
+    dosfs::ForgetListings();
+  }
+
+ private:
+  fs::path old_;
+};
+
+// An environment variable set while it lives.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~EnvVar() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+struct PathCase {
+  const char* dos;
+  const char* host;  // under the test's folder ("@/..."), relative as it stands, or nullptr: none
+};
+
+void ExpectPaths(const fs::path& base, const std::vector<PathCase>& cases) {
+  for (const PathCase& c : cases) {
+    std::optional<std::string> got = dosfs::HostPath(c.dos);
+    if (!c.host) {
+      EXPECT_FALSE(got) << c.dos << " gave " << got.value_or("");
+      continue;
+    }
+    std::string want = c.host;
+    if (want.rfind("@", 0) == 0) want = base.string() + want.substr(1);
+    EXPECT_EQ(got.value_or("(none)"), want) << c.dos;
+  }
+}
+
+}  // namespace
+
+// Drive letters, separators, case, "." and ".." (never above a drive's root), and rooted paths on
+// the drive that holds the current folder (the one mapped deepest).
+TEST(HostPath, MapsDosPathsAsDosReadsThem) {
+  e2e::TempDir dir;
+  const fs::path c = dir / "c";
+  fs::create_directories(c / "files" / "up");
+  fs::create_directories(c / "bbs" / "node");
+  fs::create_directories(c / "bbs" / "dl");
+  Touch(c / "files" / "up" / "Game.Zip");
+  fs::create_directories(dir / "d");
+  EnvVar drive_c("VANTRIX_DRIVE_C", c.string());
+  EnvVar drive_d("VANTRIX_DRIVE_D", (dir / "d").string() + "/");
+  EnvVar drive_e("VANTRIX_DRIVE_E", (c / "bbs").string());
+  InFolder here(c / "bbs" / "node");
+
+  ExpectPaths(dir.path(), {
+                              {"C:\\FILES\\UP\\", "@/c/files/up/"},
+                              {"c:\\files\\up\\GAME.ZIP", "@/c/files/up/Game.Zip"},
+                              {"C:/FILES/UP/game.zip", "@/c/files/up/Game.Zip"},
+                              {"C:\\FILES\\UP\\NEW.ZIP", "@/c/files/up/NEW.ZIP"},
+                              {"C:\\FILES\\\\UP\\\\GAME.ZIP", "@/c/files/up/Game.Zip"},
+                              {"C:\\.\\FILES\\.\\UP\\", "@/c/files/up/"},
+                              {"C:\\FILES\\..\\FILES\\UP\\", "@/c/files/up/"},
+                              {"C:\\FILES\\..\\..\\..\\OUTSIDE\\", "@/c/OUTSIDE/"},
+                              {"C:\\..\\X.TXT", "@/c/X.TXT"},
+                              {"C:..\\FILES", "@/c/files"},
+                              {"C:\\", "@/c"},
+                              {"D:\\NEW\\", "@/d/NEW/"},
+                              {"Q:\\FILES\\", nullptr},
+                              {"q:GAME.ZIP", nullptr},
+                              // Rooted without a drive: on E:, which holds the current folder.
+                              {"\\DL\\", "@/c/bbs/dl/"},
+                              {"\\..\\..\\DL\\", "@/c/bbs/dl/"},
+                              {"\\NODE\\..\\DL", "@/c/bbs/dl"},
+                              // Relative: ".." climbs no higher than E:'s root (one folder up).
+                              {"..\\DL\\", "../dl/"},
+                              {"..\\..\\..\\DL\\", "../dl/"},
+                              {"SUB\\..\\X.TXT", "X.TXT"},
+                              {".\\", "./"},
+                              {"NODEFILE.TXT", "NODEFILE.TXT"},
+                          });
+}
+
+// With no mapped drive holding the current folder, a rooted path is read from the host's root and
+// ".." in a relative path is kept.
+TEST(HostPath, RootedPathWithNoDriveHoldingTheCurrentFolder) {
+  e2e::TempDir dir;
+  fs::create_directories(dir / "c");
+  fs::create_directories(dir / "elsewhere" / "deep");
+  EnvVar drive_c("VANTRIX_DRIVE_C", (dir / "c").string());
+  InFolder here(dir / "elsewhere" / "deep");
+  const std::string tmp = fs::path(dir.path()).parent_path().string();
+  std::string rooted = "\\" + tmp.substr(1) + "\\";  // the temporary folder, without its leading "/"
+  for (char& ch : rooted)
+    if (ch == '/') ch = '\\';
+  EXPECT_EQ(dosfs::HostPath(rooted).value_or("(none)"), tmp + "/");
+  EXPECT_EQ(dosfs::HostPath("..\\..\\X.TXT").value_or("(none)"), "../../X.TXT");
+  EXPECT_EQ(dosfs::HostPath("C:\\..\\X.TXT").value_or("(none)"), (dir / "c").string() + "/X.TXT");
 }
