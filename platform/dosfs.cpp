@@ -23,6 +23,7 @@
 #include <future>
 #include <list>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 namespace dosfs {
@@ -134,6 +135,13 @@ class ListingCache {
 ListingCache& Cache() {
   static ListingCache cache;
   return cache;
+}
+
+// Opened without waiting (a FIFO without a reader fails at once); the descriptor then blocks as usual.
+int OpenNonBlocking(const std::string& path, int flags) {
+  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 bool Exists(const std::string& p) {
@@ -597,10 +605,14 @@ std::unique_ptr<InFile> InFile::Open(std::string_view dos_path, Sharing sharing,
   };
   auto host = HostPath(dos_path);
   if (!host || host->empty()) return set(ENOENT);
-  int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return set(errno);
+  // Only a regular file holds data: a folder, device, FIFO or socket is a file that cannot be
+  // opened, and none is opened at all (a FIFO would wait for a writer, a device may act on it).
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (stat(host->c_str(), &st) != 0) return set(errno == ENOTDIR ? ENOENT : errno);
+  if (!S_ISREG(st.st_mode)) return set(EACCES);
+  int fd = OpenNonBlocking(*host, O_RDONLY);
+  if (fd < 0) return set(errno);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // it changed in between
     close(fd);
     return set(EACCES);
   }
@@ -652,11 +664,13 @@ std::string InFile::ReadAll(size_t max_bytes) const {
 // ---- writing ----
 
 namespace {
-// A temporary file made beside the file it is to replace, or the errno value of the failure.
+// Where an output goes, or the errno value of the failure: a temporary file made beside the file it
+// is to replace at Commit, or (path empty) the file itself, written in place.
 struct MadeTemp {
   int fd = -1;
-  std::string path;
-  int slot = -1;  // its entry in the list a signal handler removes
+  std::string final_path;  // the file replaced or written: symbolic links followed
+  std::string path;        // the temporary file; empty when the file is written in place
+  int slot = -1;           // its entry in the list a signal handler removes
   int err = 0;
 };
 
@@ -666,30 +680,163 @@ mode_t DefaultMode() {
   return 0666 & ~mask;
 }
 
-// Made with the mode of the file it replaces, else default_mode; safe on any thread.
-MadeTemp MakeTemp(const std::string& host, mode_t default_mode) {
+// DOS's null device: "NUL" in any case, with or without a folder or an extension.
+bool IsNullDevice(std::string_view dos_path) {
+  size_t start = dos_path.find_last_of("\\/:");
+  std::string_view name = start == std::string_view::npos ? dos_path : dos_path.substr(start + 1);
+  name = name.substr(0, name.find('.'));
+  return name.size() == 3 && std::toupper(static_cast<unsigned char>(name[0])) == 'N' &&
+         std::toupper(static_cast<unsigned char>(name[1])) == 'U' &&
+         std::toupper(static_cast<unsigned char>(name[2])) == 'L';
+}
+
+constexpr const char* kNullDevice = "/dev/null";
+
+// The file a name ends on once the symbolic links it is are followed (it may not exist); false
+// when there are too many links.
+bool FollowLinks(const std::string& host, std::string* target) {
+  std::string path = host;
+  for (int hops = 0; hops < 40; ++hops) {
+    char buf[4096];
+    ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+    if (n < 0) {
+      *target = path;
+      return true;
+    }
+    std::string link(buf, static_cast<size_t>(n));
+    path = !link.empty() && link.front() == '/' ? link : Join(FolderOf(path), link);
+  }
+  return false;
+}
+
+// The marker of the temporary files of this program: ".NAME.vtx-PID-XXXXXX".
+constexpr std::string_view kTempMark = ".vtx-";
+
+// The process that made a temporary file of ours, or 0 when the name is not one.
+pid_t TemporaryFileOwner(std::string_view name) {
+  if (name.size() < 2 || name.front() != '.') return 0;
+  size_t mark = name.rfind(kTempMark);
+  if (mark == std::string_view::npos || mark == 0) return 0;
+  std::string_view rest = name.substr(mark + kTempMark.size());
+  size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9 || rest.size() - dash - 1 != 6) return 0;
+  long pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  for (char c : rest.substr(dash + 1))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
+  return pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+// Once a run, before it first makes a file in a folder: the temporary files that runs which no
+// longer live left there (killed before they could remove them) are removed. Those of a live
+// process are another node's work in progress and stay. Safe on any thread.
+void RemoveLeftovers(const std::string& folder) {
+  static std::mutex mutex;
+  static std::unordered_set<std::string> done;  // by name: a folder removed and made again is another
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!done.insert(folder).second) return;
+  }
+  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    close(fd);
+    return;
+  }
+  const pid_t self = getpid();
+  while (struct dirent* e = readdir(d)) {
+    pid_t owner = TemporaryFileOwner(e->d_name);
+    if (owner == 0 || owner == self || (e->d_type != DT_REG && e->d_type != DT_UNKNOWN)) continue;
+    if (kill(owner, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+    struct stat file;
+    if (fstatat(dirfd(d), e->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode))
+      unlinkat(dirfd(d), e->d_name, 0);
+  }
+  closedir(d);
+}
+
+// The file itself, opened to be written over from its start.
+MadeTemp InPlace(const std::string& target, int flags) {
   MadeTemp made;
+  made.final_path = target;
+  made.fd = OpenNonBlocking(target, O_WRONLY | flags);
+  if (made.fd < 0) made.err = errno;
+  return made;
+}
+
+// The owner and group of a file replaced, given to the file replacing it as far as the run may:
+// only root gives a file away, and anyone else keeps at least the group when they belong to it.
+void KeepOwner(int fd, const struct stat& replaced) {
   struct stat st;
-  mode_t mode = default_mode;
-  if (stat(host.c_str(), &st) == 0) {
+  if (fstat(fd, &st) != 0 || (st.st_uid == replaced.st_uid && st.st_gid == replaced.st_gid)) return;
+  int kept = fchown(fd, replaced.st_uid, replaced.st_gid);
+  if (kept != 0) kept = fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+  (void)kept;
+}
+
+// The answer of a file made ahead that is to be written in place: it is opened when asked for.
+constexpr int kOpenWhenAsked = EAGAIN;
+
+// Where an output named `host` is written; safe on any thread. A file is replaced in the folder of
+// the file its links end on, with the owner, group and mode of the file replaced (default_mode for
+// a new one). A device or FIFO, a file with more than one link, and a writable file in a folder no
+// file can be made in are written in place (unless `ahead`: nothing is opened in place before it
+// is asked for).
+MadeTemp MakeTemp(const std::string& host, mode_t default_mode, bool ahead = false) {
+  MadeTemp made;
+  auto in_place = [&](const std::string& target, int flags) {
+    if (!ahead) return InPlace(target, flags);
+    MadeTemp later;
+    later.err = kOpenWhenAsked;
+    return later;
+  };
+  std::string target;
+  if (!FollowLinks(host, &target)) {
+    made.err = ELOOP;
+    return made;
+  }
+  struct stat st;
+  const bool exists = stat(target.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) {
+    made.err = errno;
+    return made;
+  }
+  if (exists) {
     if (S_ISDIR(st.st_mode)) {
       made.err = EISDIR;
       return made;
     }
-    mode = st.st_mode & 07777;
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return in_place(target, 0);
+    if (!S_ISREG(st.st_mode)) {
+      made.err = EACCES;  // a block device or a socket is no place for a text file
+      return made;
+    }
+    if (st.st_nlink > 1) return in_place(target, O_TRUNC);
   }
-  std::string folder = FolderOf(host);
-  std::string base = host.substr(folder.empty() ? 0 : host.rfind('/') + 1);
-  std::string temp = Join(folder, "." + base + ".XXXXXX");
+  std::string folder = FolderOf(target);
+  RemoveLeftovers(folder);
+  std::string base = target.substr(folder.empty() ? 0 : target.rfind('/') + 1);
+  std::string temp = Join(folder, "." + base + std::string(kTempMark) + std::to_string(getpid()) + "-XXXXXX");
   std::vector<char> tmpl(temp.begin(), temp.end());
   tmpl.push_back('\0');
   int fd = mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) {
+    if (errno == EACCES && exists) return in_place(target, O_TRUNC);  // DOS writes it all the same
     made.err = errno;
     return made;
   }
-  fchmod(fd, mode);
+  if (exists) {
+    KeepOwner(fd, st);
+    fchmod(fd, st.st_mode & 07777);
+  } else {
+    fchmod(fd, default_mode);
+  }
   made.fd = fd;
+  made.final_path = target;
   made.path = tmpl.data();
   made.slot = RegisterTemp(made.path);
   return made;
@@ -698,12 +845,14 @@ MadeTemp MakeTemp(const std::string& host, mode_t default_mode) {
 void Unmake(MadeTemp& made) {
   if (made.fd < 0) return;
   close(made.fd);
-  unlink(made.path.c_str());
+  if (!made.path.empty()) unlink(made.path.c_str());
   ReleaseTemp(made.slot);
   made.fd = -1;
 }
 
-std::optional<std::string> CreatableHost(std::optional<std::string> host) {
+// The host path an output of this DOS name is written to; nothing when it names no file.
+std::optional<std::string> CreatableHost(std::string_view dos_path, std::optional<std::string> host) {
+  if (IsNullDevice(dos_path)) return std::string(kNullDevice);
   if (!host || host->empty() || host->back() == '/') return std::nullopt;
   return host;
 }
@@ -719,9 +868,9 @@ class TempAhead {
     CleanUpOnSignals();
     std::future<Made> result = AheadThread().Submit([dos = std::string(dos_path), mode = DefaultMode()] {
       Made made;
-      made.host = CreatableHost(ResolveHostPath(dos, FindUncached));
+      made.host = CreatableHost(dos, ResolveHostPath(dos, FindUncached));
       if (made.host)
-        made.temp = MakeTemp(*made.host, mode);
+        made.temp = MakeTemp(*made.host, mode, true);
       else
         made.temp.err = ENOENT;
       return made;
@@ -769,9 +918,9 @@ void DropPreparedFile() { MadeAhead().Drop(); }
 std::unique_ptr<OutFile> OutFile::Create(std::string_view dos_path, int* err) {
   std::optional<std::string> host;
   MadeTemp made;
-  // One made ahead that failed is tried again now.
+  // One made ahead that failed, or is to be written in place, is made now.
   if (!MadeAhead().Take(dos_path, &host, &made) || made.err) {
-    host = CreatableHost(HostPath(dos_path));
+    host = CreatableHost(dos_path, HostPath(dos_path));
     if (host) made = MakeTemp(*host, DefaultMode());
   }
   if (!host) {
@@ -781,18 +930,18 @@ std::unique_ptr<OutFile> OutFile::Create(std::string_view dos_path, int* err) {
   if (err) *err = made.err;
   if (made.err) return nullptr;
   CleanUpOnSignals();
-  auto out = std::unique_ptr<OutFile>(new OutFile(made.fd, *host, made.path));
+  auto out = std::unique_ptr<OutFile>(new OutFile(made.fd, made.final_path, made.path));
   out->temp_slot_ = made.slot;
   return out;
 }
 
 std::unique_ptr<OutFile> OutFile::Append(std::string_view dos_path, int* err) {
-  auto host = HostPath(dos_path);
-  if (!host || host->empty()) {
+  auto host = CreatableHost(dos_path, HostPath(dos_path));
+  if (!host) {
     if (err) *err = ENOENT;
     return nullptr;
   }
-  int fd = open(host->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = OpenNonBlocking(*host, O_WRONLY | O_APPEND | O_CREAT);
   if (fd < 0) {
     if (err) *err = errno;
     return nullptr;

@@ -63,8 +63,9 @@ bool Remove(std::string_view dos_path);
 
 enum class Sharing { Compatibility, DenyNone, DenyWrite, DenyReadWrite };
 
-// A file opened for reading. A folder, or a lock that another process holds against the requested
-// sharing mode, is a failed open.
+// A file opened for reading. Anything but a regular file (a folder, a device, a FIFO, a socket), or a
+// lock that another process holds against the requested sharing mode, is a failed open; an open never
+// waits.
 class InFile {
  public:
   static std::unique_ptr<InFile> Open(std::string_view dos_path, Sharing sharing, int* err = nullptr);
@@ -102,8 +103,16 @@ class PendingCommit {
   std::string folder_;  // host folder, as listings are kept
 };
 
-// A file being written. Create() writes to a temporary file in the same folder that replaces the named
-// file only at Commit(); Append() writes in place. Writes are buffered; the first error is kept.
+// A file being written. Create() writes to a temporary file (".NAME.vtx-PID-XXXXXX") in the same folder
+// that replaces the named file only at Commit(); Append() writes in place. Writes are buffered; the
+// first error is kept.
+//
+// Replacing keeps what the file was: a symbolic link is followed (the file it ends on is replaced, in
+// its own folder, and the link stays), and the owner, group and mode of the old file carry over. A
+// character device or FIFO (opened without waiting), a file with more than one hard link, and a
+// writable file in a folder where no file may be made are written in place. "NUL" (any case, any
+// folder or extension) is the null device, as on DOS. Before a run first makes a file in a folder,
+// the temporary files that runs no longer alive left there are removed.
 class OutFile {
  public:
   static std::unique_ptr<OutFile> Create(std::string_view dos_path, int* err = nullptr);
