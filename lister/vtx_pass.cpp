@@ -41,15 +41,16 @@ class RecordReader {
 };
 
 // The inclusion file, read once: each piece of at most 79 characters, upper-cased, without CR and LF.
-std::unordered_set<std::string> LoadInclusion(const std::string& content) {
+// Only the pieces that name one of the `directories` can select one, and only those are kept.
+std::unordered_set<std::string> LoadInclusion(TextLineReader& reader,
+                                              const std::unordered_set<std::string>& directories) {
   std::unordered_set<std::string> names;
-  TextLineReader reader(content);
   std::string piece;
   while (reader.Next(&piece)) {
     std::string name = StripNewline(CString(piece));
     for (char& c : name)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    names.insert(name);
+    if (directories.count(name)) names.insert(name);
   }
   return names;
 }
@@ -185,11 +186,17 @@ void DirectoryPass(Run& run) {
 
   // B4
   if (!FileExist(run, ini.IFile)) run.bye(32, "Could not find %s!", ini.IFile.c_str());
-  std::string inclusion_text;
-  if (!ReadTextFile(ini.IFile, &inclusion_text))
-    run.bye(31, "Cannot open inclusion file (%s) for processing!", ini.IFile.c_str());
-  const std::unordered_set<std::string> included = LoadInclusion(inclusion_text);
-  inclusion_text.clear();
+  std::unique_ptr<TextLineReader> inclusion = TextLineReader::Open(ini.IFile);
+  if (!inclusion) run.bye(31, "Cannot open inclusion file (%s) for processing!", ini.IFile.c_str());
+  std::unordered_set<std::string> directories;
+  RecordReader table(*run.DirsDat, kDirectoryRecSize);
+  for (uint32_t d = 0; d < NumberDirectories; ++d) {
+    const uint8_t* raw;
+    if (table.Read(d, &raw)) directories.insert(DecodeDirectoryRec(raw).filename);
+  }
+  const std::unordered_set<std::string> included = LoadInclusion(*inclusion, directories);
+  inclusion.reset();
+  directories.clear();
 
   // B5
   run.StartTime = date_to_daten();

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need (and any named as arguments),
 # skipping those already there.
 set -euo pipefail
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libncurses-dev tmux "$@")
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libncurses-dev tmux time util-linux "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
