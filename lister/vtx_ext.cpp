@@ -1,4 +1,5 @@
 // Extended descriptions: the .EXT index and the lines written under a listed file.
+#include <algorithm>
 #include <cstring>
 
 #include "common/strings.h"
@@ -6,66 +7,95 @@
 #include "lister/run.h"
 #include "platform/clock.h"
 
-ExtIndex::Key ExtIndex::FieldKey(const char* p, size_t n, size_t* used) {
+namespace {
+// The bytes of a name field up to its first NUL, at most 13.
+std::string_view FieldName(std::string_view field) {
+  field = field.substr(0, 13);
+  return field.substr(0, std::min(field.size(), field.find('\0')));
+}
+}  // namespace
+
+uint32_t ExtIndex::Tag(std::string_view name) {
+  uint64_t lo = 0, hi = 0;
   char bytes[16] = {};
-  size_t i = 0;
-  for (; i < n && i < kNameBytes && p[i] != '\0'; ++i) bytes[i] = p[i];
-  *used = i;
-  Key key;
-  std::memcpy(&key.lo, bytes, 8);
-  std::memcpy(&key.hi, bytes + 8, 8);
-  return key;
+  std::memcpy(bytes, name.data(), std::min(name.size(), sizeof bytes));
+  std::memcpy(&lo, bytes, 8);
+  std::memcpy(&hi, bytes + 8, 8);
+  // Every byte of the name reaches the top bits (the finaliser of MurmurHash3 on each half).
+  auto mix = [](uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xFF51AFD7ED558CCDull;
+    k ^= k >> 33;
+    k *= 0xC4CEB9FE1A85EC53ull;
+    return k ^ (k >> 33);
+  };
+  return static_cast<uint32_t>(mix(lo ^ mix(hi + 0x9E3779B97F4A7C15ull)) >> (64 - kTagBits));
 }
 
-bool ExtIndex::MakeKey(std::string_view name, Key* key) {
-  size_t used;
-  *key = FieldKey(name.data(), name.size(), &used);
-  return used == name.size();
+size_t ExtIndex::Home(uint32_t tag) const {
+  return bits_ <= kTagBits ? tag >> (kTagBits - bits_) : static_cast<size_t>(tag) << (bits_ - kTagBits);
 }
 
-ExtIndex::Slot& ExtIndex::SlotFor(const Key& key) {
-  const size_t mask = slots_.size() - 1;
-  // Every byte of the name reaches the low bits the mask keeps.
-  uint64_t h = key.lo * 0x9E3779B97F4A7C15ull ^ key.hi * 0xC2B2AE3D27D4EB4Full;
-  h ^= h >> 32;
-  h *= 0xD6E8FEB86659FD93ull;
-  h ^= h >> 32;
-  size_t i = static_cast<size_t>(h) & mask;
-  while (slots_[i].used && !(slots_[i].key == key)) i = (i + 1) & mask;
-  return slots_[i];
+bool ExtIndex::NameAt(uint64_t record, std::string_view name, bool buffered) {
+  if (buffered) return FieldName(ReadText(record, kNameBytes)) == name;
+  char field[kNameBytes];
+  size_t got = file_->ReadAt(record, field, sizeof field);
+  return FieldName(std::string_view(field, got)) == name;
 }
 
-void ExtIndex::Insert(const Key& key, Entry entry) {
-  if ((count_ + 1) * 2 > slots_.size()) {
-    std::vector<Slot> old(slots_.empty() ? 1024 : slots_.size() * 2);
-    old.swap(slots_);
-    for (const Slot& s : old)
-      if (s.used) SlotFor(s.key) = s;
+void ExtIndex::Grow() {
+  constexpr size_t kSmallSlots = size_t{1} << 17;  // 1 MiB
+  const int bits = bits_ == 0 ? 10 : bits_ + 1;
+  const size_t size = size_t{1} << bits;
+  std::vector<uint64_t> small;
+  platform::SystemBlock large;
+  uint64_t* slots;
+  if (size <= kSmallSlots) {
+    small.assign(size, 0);
+    slots = small.data();
+  } else {
+    large = platform::SystemBlock(size * sizeof(uint64_t));
+    slots = static_cast<uint64_t*>(large.data());
   }
-  Slot& slot = SlotFor(key);
-  if (slot.used) return;
-  slot = Slot{key, entry.text_offset, entry.len, true};
+  const uint64_t* old = slots_;
+  const size_t old_size = size_;
+  bits_ = bits;
+  const size_t mask = size - 1;
+  for (size_t k = 0; k < old_size; ++k) {
+    const uint64_t s = old[k];
+    if (s == 0) continue;
+    size_t i = Home(static_cast<uint32_t>(s >> kOffsetBits));
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = s;
+  }
+  slots_ = slots;
+  size_ = size;
+  small_.swap(small);
+  large_ = std::move(large);
+}
+
+void ExtIndex::Insert(std::string_view name, uint64_t record) {
+  if ((count_ + 1) * 4 > size_ * 3) Grow();
+  const uint32_t tag = Tag(name);
+  const size_t mask = size_ - 1;
+  size_t i = Home(tag);
+  for (; slots_[i] != 0; i = (i + 1) & mask) {
+    const uint64_t s = slots_[i];
+    if (s >> kOffsetBits == tag && NameAt((s & kOffsetMask) - 1, name, false)) return;  // not the first
+  }
+  slots_[i] = static_cast<uint64_t>(tag) << kOffsetBits | (record + 1);
   ++count_;
 }
 
 void ExtIndex::Extend(uint64_t length) {
   scanned_to_ = length;
-  // A small file is read once, whole; the texts are then served from memory.
-  if (length < whole_.size()) {
-    whole_.resize(length);
-  } else if (length <= kWholeFileBytes && length > whole_.size()) {
-    size_t have = whole_.size();
-    whole_.resize(length);
-    whole_.resize(have + file_->ReadAt(have, whole_.data() + have, length - have));
-  }
-  while (!ended_ && next_ < length) {
+  while (!ended_ && next_ < length && next_ + 1 < kOffsetMask) {
     std::string_view raw = ReadText(next_, kExtDescSize);
     if (raw.size() < kExtDescSize) break;  // a cut-short index record ends the search
     // The record: the name (13 bytes, up to its first NUL), then the text's length.
-    size_t used;
-    const Key key = FieldKey(raw.data(), kNameBytes, &used);
+    const std::string name(FieldName(raw));
     const int16_t len = static_cast<int16_t>(Le16(reinterpret_cast<const uint8_t*>(raw.data()) + kNameBytes));
-    Insert(key, Entry{next_ + kExtDescSize, len});
+    Insert(name, next_);
     if (len < 0) {
       ended_ = true;
       break;
@@ -75,28 +105,43 @@ void ExtIndex::Extend(uint64_t length) {
 }
 
 bool ExtIndex::Find(std::string_view name, Entry* entry) {
-  Key key;
-  if (!MakeKey(name, &key)) return false;  // no stored name is longer than 13 or holds a NUL
-  const Slot* slot = slots_.empty() ? nullptr : &SlotFor(key);
-  if ((!slot || !slot->used) && !ended_) {
+  // No stored name is longer than 13 bytes or holds a NUL.
+  if (name.size() > kNameBytes || name.find('\0') != std::string_view::npos) return false;
+  const uint32_t tag = Tag(name);
+  auto look = [&](uint64_t* record) {
+    if (size_ == 0) return false;
+    const size_t mask = size_ - 1;
+    for (size_t i = Home(tag); slots_[i] != 0; i = (i + 1) & mask) {
+      const uint64_t s = slots_[i];
+      if (s >> kOffsetBits == tag && NameAt((s & kOffsetMask) - 1, name, true)) {
+        *record = (s & kOffsetMask) - 1;
+        return true;
+      }
+    }
+    return false;
+  };
+  uint64_t record = 0;
+  bool found = look(&record);
+  if (!found && !ended_) {
     const int64_t now = platform::CoarseMilliseconds();
     if (scanned_to_ == 0 || now - checked_ms_ >= kRecheckMs) {
       checked_ms_ = now;
       uint64_t length = file_->Length();
       if (length != scanned_to_) {
         Extend(length);
-        slot = slots_.empty() ? nullptr : &SlotFor(key);
+        found = look(&record);
       }
     }
   }
-  if (!slot || !slot->used) return false;
-  *entry = Entry{slot->text_offset, slot->len};
+  if (!found) return false;
+  std::string_view raw = ReadText(record, kExtDescSize);
+  if (raw.size() < kExtDescSize) return false;
+  *entry = Entry{record + kExtDescSize,
+                 static_cast<int16_t>(Le16(reinterpret_cast<const uint8_t*>(raw.data()) + kNameBytes))};
   return true;
 }
 
 std::string_view ExtIndex::ReadText(uint64_t offset, size_t n) {
-  if (offset <= whole_.size() && n <= whole_.size() - offset)
-    return std::string_view(whole_).substr(static_cast<size_t>(offset), n);
   constexpr size_t kBlock = 1 << 16;
   if (offset < block_start_ || offset + n > block_start_ + block_valid_) {
     block_start_ = offset;

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
-constexpr long kSmallRunKiB = 64 * 1024;
+constexpr long kSmallRunKiB = 64 * 1024;  // every run but one of a huge .EXT index
 
 struct Measured {
   e2e::RunResult run;
@@ -96,5 +96,50 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{"Picture", "FILES/PICS/SUNSET.GIF", std::nullopt, 2 * kGiB, {"/G"}, VANTRIX_BIN,
                    "/G toggle (Get GIF size and color)\r\n", "(640x480 -- 256 colors)"}),
     [](const auto& info) { return info.param.name; });
+
+// An .EXT file of six million entries without text (90 MB): its index costs about 16 bytes an entry
+// and holds no copy of the file, and the texts listed are those a search from the start finds (the
+// first entry of a name).
+TEST(BigExtFile, IsListedWithASmallIndex) {
+  constexpr int kEntries = 6000000;
+  constexpr long kLimitKiB = 160 * 1024;
+  e2e::TempDir dir;
+  minibbs::Bbs bbs = minibbs::Small();
+  bbs.dirs.resize(1);  // UPLOADS: ABC.ZIP, README.TXT, GONE.ARJ
+  bbs.dirs[0].ext.clear();
+  bbs.inc = std::vector<std::string>{"UPLOADS"};
+  bbs.Write(dir.path());
+  const std::string abc = bbswriter::AlignedName("ABC.ZIP");
+  const std::string readme = bbswriter::AlignedName("README.TXT");
+  std::string ext;
+  ext.reserve(static_cast<size_t>(kEntries) * 15 + 4096);
+  char name[16];
+  for (int i = 0; i < kEntries; ++i) {
+    if (i == kEntries / 2) ext += bbswriter::EncodeExt({abc, bbswriter::ExtText({"In the middle"}), {}});
+    std::snprintf(name, sizeof name, "F%07d.DAT", i);
+    ext += bbswriter::EncodeExt({name, "", {}});
+  }
+  ext += bbswriter::EncodeExt({abc, bbswriter::ExtText({"A later entry of the same name"}), {}});
+  ext += bbswriter::EncodeExt({readme, bbswriter::ExtText({"At the very end", "and its second line"}), {}});
+  bbswriter::WriteFile(dir / "DATA" / "UPLOADS.EXT", ext);
+  ext = std::string();
+
+  Measured m = RunMeasured(dir.path(), VANTRIX_BIN, {"/E", "/Q"});
+  EXPECT_EQ(m.run.status, 0) << m.run.err;
+  EXPECT_GT(m.peak_kib, 0);
+  EXPECT_LT(m.peak_kib, kLimitKiB);
+  const std::vector<std::string> lines = e2e::Lines(e2e::ReadFile(dir / "VANTRIX.LST"));
+  auto after = [&](const std::string& entry_start) {
+    std::vector<std::string> following;
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].rfind(entry_start, 0) == 0)
+        for (size_t k = i + 1; k < lines.size() && lines[k].rfind(std::string(21, ' '), 0) == 0; ++k)
+          following.push_back(lines[k].substr(21));
+    return following;
+  };
+  EXPECT_EQ(after(abc), (std::vector<std::string>{"In the middle"}));
+  EXPECT_EQ(after(readme), (std::vector<std::string>{"At the very end", "and its second line"}));
+  EXPECT_EQ(after(bbswriter::AlignedName("GONE.ARJ")), std::vector<std::string>{});
+}
 
 }  // namespace
