@@ -23,6 +23,7 @@ void ReadChainFile(Run& run) {
     node = static_cast<uint16_t>(AtoL(arg.substr(2)));
     if (node > 1) chain = Format("CHAIN.%3.3u", node);
   }
+  run.ChainFileName = chain;
   run.Log("*>*>*> VANTRIX is executing from WWIV (Node %u -- %s)! <*<*<*", node, chain.c_str());
   if (!FileExist(run, chain)) run.bye(3, "Cannot find %s", chain.c_str());
   std::unique_ptr<TextLineReader> reader = TextLineReader::Open(chain);
@@ -115,7 +116,8 @@ void ListingRun(Run& run) {
   }
   const char* mode = run.Append ? "append" : "create";
   run.Log("   Opening %s in %s mode.", run.INI.OutFile.c_str(), mode);
-  run.Report = run.Append ? TextFile::Append(run.INI.OutFile) : TextFile::Create(run.INI.OutFile);
+  if (!RefusedOutput(run, run.INI.OutFile))
+    run.Report = run.Append ? TextFile::Append(run.INI.OutFile) : TextFile::Create(run.INI.OutFile);
   if (!run.Report) run.bye(28, "Unknown error opening %s in %s mode.", run.INI.OutFile.c_str(), mode);
   run.Report->WriteInBackground();  // the report is most of what a run writes
   if (!run.Append) WriteReportHeader(run);

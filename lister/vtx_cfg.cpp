@@ -71,7 +71,7 @@ uint8_t CreateInclusionFile(Run& run, const std::string& file_name) {
     return 0;
   }
   uint64_t count = dirs->Length() / kDirectoryRecSize;
-  auto inc = TextFile::Create(file_name);
+  auto inc = RefusedOutput(run, file_name, true) ? nullptr : TextFile::Create(file_name);
   if (!inc) {
     run.Log("ERROR: Could not open INC for writing!");
     return 0;

@@ -1079,4 +1079,39 @@ void OutFile::Discard() {
   used_ = 0;
 }
 
+std::optional<FileIdentity> Identify(std::string_view dos_path) {
+  std::optional<std::string> host = CreatableHost(dos_path, HostPath(dos_path));
+  if (!host) return std::nullopt;
+  std::string target;
+  if (!FollowLinks(*host, &target)) return std::nullopt;
+  FileIdentity id;
+  struct stat st;
+  if (stat(target.c_str(), &st) == 0) {
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.links = st.st_nlink;
+  } else if (errno != ENOENT) {
+    return std::nullopt;
+  }
+  std::string folder = FolderOf(target);
+  if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return std::nullopt;
+  id.folder_device = st.st_dev;
+  id.folder_inode = st.st_ino;
+  id.name = target.substr(folder.empty() ? 0 : target.rfind('/') + 1);
+  for (char& c : id.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return id;
+}
+
+std::optional<FileIdentity> IdentifyFolder(std::string_view dos_folder) {
+  std::optional<std::string> host = dos_folder.empty() ? std::string() : HostPath(dos_folder);
+  if (!host) return std::nullopt;
+  struct stat st;
+  if (stat(host->empty() ? "." : host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  FileIdentity id;
+  id.folder_device = st.st_dev;
+  id.folder_inode = st.st_ino;
+  return id;
+}
+
 }  // namespace dosfs

@@ -23,6 +23,30 @@ namespace dosfs {
 // do not exist are kept as given. An unmapped drive gives nothing.
 std::optional<std::string> HostPath(std::string_view dos_path);
 
+// What a DOS name stands for on the host, to tell whether two names are one file whatever their
+// spelling (case, links, "..", drive letters). The name ends on a file in a folder once symbolic
+// links are followed; that file may not exist yet.
+struct FileIdentity {
+  bool exists = false;
+  uint64_t device = 0, inode = 0;  // the file's, when it exists
+  uint64_t links = 0;              // its number of hard links
+  uint64_t folder_device = 0, folder_inode = 0;
+  std::string name;  // its name in the folder, upper-cased
+  // The same file: by device and inode when it exists, else by folder and name.
+  bool SameFile(const FileIdentity& other) const {
+    if (exists || other.exists) return exists == other.exists && device == other.device && inode == other.inode;
+    return folder_device == other.folder_device && folder_inode == other.folder_inode && name == other.name;
+  }
+  bool InFolderOf(const FileIdentity& other) const {
+    return folder_device == other.folder_device && folder_inode == other.folder_inode;
+  }
+};
+// Nothing when the name cannot stand for a file (an unmapped drive, a folder that is not there).
+std::optional<FileIdentity> Identify(std::string_view dos_path);
+// A folder (a DOS path ending in a separator, or empty for the current folder), as the folder of
+// the files in it.
+std::optional<FileIdentity> IdentifyFolder(std::string_view dos_folder);
+
 // The attribute test: 0 when a file or folder of that name exists, else an errno value
 // (ENOENT, EACCES, ...).
 int Attributes(std::string_view dos_path);
