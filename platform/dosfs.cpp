@@ -730,10 +730,19 @@ pid_t TemporaryFileOwner(std::string_view name) {
   return pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
 }
 
+bool Later(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
 // Once a run, before it first makes a file in a folder: the temporary files that runs which no
 // longer live left there (killed before they could remove them) are removed. Those of a live
 // process are another node's work in progress and stay. Safe on any thread.
-void RemoveLeftovers(const std::string& folder) {
+//
+// A folder is searched only when a leftover can be in it: when the file to be replaced is not
+// there (`replaced` null), or the folder changed after that file was last put in place. Reading
+// the listing of every folder a FILES.BBS goes to would cost as much as the listing itself
+// (a third of a second for a thousand folders of a thousand files).
+void RemoveLeftovers(const std::string& folder, const struct stat* replaced) {
   static std::mutex mutex;
   static std::unordered_set<std::string> done;  // by name: a folder removed and made again is another
   {
@@ -742,6 +751,11 @@ void RemoveLeftovers(const std::string& folder) {
   }
   int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
+  struct stat folder_st;
+  if (replaced && fstat(fd, &folder_st) == 0 && !Later(folder_st.st_mtim, replaced->st_ctim)) {
+    close(fd);
+    return;
+  }
   DIR* d = fdopendir(fd);
   if (!d) {
     close(fd);
@@ -818,7 +832,7 @@ MadeTemp MakeTemp(const std::string& host, mode_t default_mode, bool ahead = fal
     if (st.st_nlink > 1) return in_place(target, O_TRUNC);
   }
   std::string folder = FolderOf(target);
-  RemoveLeftovers(folder);
+  RemoveLeftovers(folder, exists ? &st : nullptr);
   std::string base = target.substr(folder.empty() ? 0 : target.rfind('/') + 1);
   std::string temp = Join(folder, "." + base + std::string(kTempMark) + std::to_string(getpid()) + "-XXXXXX");
   std::vector<char> tmpl(temp.begin(), temp.end());

@@ -493,25 +493,38 @@ TEST(OutFileTemporary, NamedForTheFileAndTheProcess) {
 }
 
 // Before a file is first made in a folder, the temporary files of processes that no longer live are
-// removed; those of a live process (another node at work) and other hidden files stay.
+// removed; those of a live process (another node at work) and other hidden files stay. The folder
+// is searched when the file is new, or when the folder changed after the file was put in place.
 TEST(OutFileTemporary, LeftoversOfDeadRunsAreRemoved) {
-  e2e::TempDir dir;
-  pid_t dead = fork();
-  if (dead == 0) _exit(0);
-  ASSERT_GT(dead, 0);
-  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
-  const std::string dead_temp = ".VANTRIX.LST.vtx-" + std::to_string(dead) + "-aB3xYz";
-  const std::string live_temp = ".FILES.BBS.vtx-1-Qw3rTy";  // init lives as long as the system
-  const std::vector<std::string> kept = {live_temp, ".hidden", ".VANTRIX.LST.aB3xYz", ".X.vtx-" + std::to_string(dead),
-                                         ".X.vtx-" + std::to_string(dead) + "-toolong1"};
-  for (const std::string& name : kept) std::ofstream(dir / name) << "keep";
-  std::ofstream(dir / dead_temp) << "leftover";
-  fs::create_directory(dir / ("." + std::string("D.vtx-") + std::to_string(dead) + "-folder"));
-  dosfs::ForgetListings();
-  EXPECT_EQ(Written((dir / "NEW.LST").string(), "new"), "committed");
-  EXPECT_FALSE(fs::exists(dir / dead_temp));
-  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
-  EXPECT_TRUE(fs::is_directory(dir / ("." + std::string("D.vtx-") + std::to_string(dead) + "-folder")));
+  for (bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing a file" : "a new file");
+    e2e::TempDir dir;
+    if (replacing) std::ofstream(dir / "NEW.LST") << "old";
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string dead_temp = ".VANTRIX.LST.vtx-" + std::to_string(dead) + "-aB3xYz";
+    const std::string live_temp = ".FILES.BBS.vtx-1-Qw3rTy";  // init lives as long as the system
+    const std::vector<std::string> kept = {live_temp, ".hidden", ".VANTRIX.LST.aB3xYz", ".X.vtx-" + std::to_string(dead),
+                                           ".X.vtx-" + std::to_string(dead) + "-toolong1"};
+    for (const std::string& name : kept) std::ofstream(dir / name) << "keep";
+    std::ofstream(dir / dead_temp) << "leftover";
+    fs::create_directory(dir / ("." + std::string("D.vtx-") + std::to_string(dead) + "-folder"));
+    if (replacing) {
+      // The leftovers came after the list was put in place: on a coarse clock that may be the same
+      // instant, so the folder is dated a second later, as the next moment it changes would be.
+      struct stat list {};
+      ASSERT_EQ(stat((dir / "NEW.LST").c_str(), &list), 0);
+      struct timespec times[2] = {{0, UTIME_OMIT}, {list.st_ctim.tv_sec + 1, list.st_ctim.tv_nsec}};
+      ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), times, 0), 0);
+    }
+    dosfs::ForgetListings();
+    EXPECT_EQ(Written((dir / "NEW.LST").string(), "new"), "committed");
+    EXPECT_FALSE(fs::exists(dir / dead_temp));
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_TRUE(fs::is_directory(dir / ("." + std::string("D.vtx-") + std::to_string(dead) + "-folder")));
+  }
 }
 
 // ---- Reading: only regular files are data, and no open waits
