@@ -74,8 +74,12 @@ std::optional<std::string> ProtectedFiles::Find(std::string_view dos_path, std::
   for (const Entry& e : files_)
     if (id->SameFile(e.id)) return e.name;
   if (!also.empty()) {
-    if (std::optional<dosfs::FileIdentity> other = dosfs::Identify(also); other && id->SameFile(*other))
-      return std::string(also);
+    // Asked for list after list with the same name: a file that is there is looked up once.
+    if (also != also_name_ || !also_id_ || !also_id_->exists) {
+      also_name_ = std::string(also);
+      also_id_ = dosfs::Identify(also);
+    }
+    if (also_id_ && id->SameFile(*also_id_)) return also_name_;
   }
   if (data_folder_ && id->InFolderOf(*data_folder_) && (EndsWith(id->name, ".DIR") || EndsWith(id->name, ".EXT")))
     return datadir_ + id->name;

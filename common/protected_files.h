@@ -37,4 +37,6 @@ class ProtectedFiles {
   std::optional<dosfs::FileIdentity> data_folder_;  // the data folder, as the folder of its files
   bool data_files_read_ = false;
   std::vector<Entry> data_files_;
+  std::string also_name_;
+  std::optional<dosfs::FileIdentity> also_id_;
 };
