@@ -21,8 +21,9 @@ class ExtIndex {
   };
   // The first entry whose name equals `name`, if any.
   bool Find(std::string_view name, Entry* entry);
-  // Up to n bytes of text at offset; fewer at the end of the file. Read through a block buffer:
-  // the texts of a directory are mostly read in file order.
+  // Up to n bytes of text at offset; fewer at the end of the file. Read through a block buffer of
+  // at most 256 KiB: the texts of a directory are mostly read in file order, and a small file is
+  // read once, for its index and its texts.
   std::string_view ReadText(uint64_t offset, size_t n);
 
  private:
@@ -38,9 +39,9 @@ class ExtIndex {
   // The hash bits of a name (at most 13 bytes, no NUL).
   static uint32_t Tag(std::string_view name);
   size_t Home(uint32_t tag) const;  // the slot a name's probe starts at
-  // The name field of the index record at `record` equals `name`; read through the block buffer
-  // (`buffered`) or on its own.
-  bool NameAt(uint64_t record, std::string_view name, bool buffered);
+  // The name field of the index record at `record` equals `name`; read on its own, past the block
+  // buffer the index is being read through.
+  bool NameAt(uint64_t record, std::string_view name);
   void Insert(std::string_view name, uint64_t record);  // kept only when the name is new
   void Grow();
   void Extend(uint64_t length);
@@ -61,7 +62,9 @@ class ExtIndex {
   // entry is found without a stat per lookup.
   static constexpr int64_t kRecheckMs = 50;
   int64_t checked_ms_ = 0;
-  std::string block_;
+  static constexpr size_t kBlockBytes = 256 << 10;
+  std::unique_ptr<char[]> block_;
+  size_t block_size_ = 0;
   size_t block_valid_ = 0;  // bytes of block_ read from the file
   uint64_t block_start_ = 0;
 };
