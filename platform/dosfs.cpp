@@ -137,10 +137,16 @@ ListingCache& Cache() {
   return cache;
 }
 
-// Opened without waiting (a FIFO without a reader fails at once); the descriptor then blocks as usual.
-int OpenNonBlocking(const std::string& path, int flags) {
+// Opened without waiting: a FIFO without a reader or writer fails or opens at once. The flag is
+// no matter for a regular file; anything else is given back its blocking reads and writes.
+// `opened` receives what the file is (st_mode 0 when that could not be told).
+int OpenNonBlocking(const std::string& path, int flags, struct stat* opened = nullptr) {
   int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (fd < 0) return fd;
+  struct stat st;
+  if (fstat(fd, &st) != 0) st.st_mode = 0;
+  if (!S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (opened) *opened = st;
   return fd;
 }
 
@@ -610,9 +616,9 @@ std::unique_ptr<InFile> InFile::Open(std::string_view dos_path, Sharing sharing,
   struct stat st;
   if (stat(host->c_str(), &st) != 0) return set(errno == ENOTDIR ? ENOENT : errno);
   if (!S_ISREG(st.st_mode)) return set(EACCES);
-  int fd = OpenNonBlocking(*host, O_RDONLY);
+  int fd = OpenNonBlocking(*host, O_RDONLY, &st);
   if (fd < 0) return set(errno);
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // it changed in between
+  if (!S_ISREG(st.st_mode)) {  // it changed in between
     close(fd);
     return set(EACCES);
   }
@@ -955,13 +961,13 @@ std::unique_ptr<OutFile> OutFile::Append(std::string_view dos_path, int* err) {
     if (err) *err = ENOENT;
     return nullptr;
   }
-  int fd = OpenNonBlocking(*host, O_WRONLY | O_APPEND | O_CREAT);
+  struct stat st;
+  int fd = OpenNonBlocking(*host, O_WRONLY | O_APPEND | O_CREAT, &st);
   if (fd < 0) {
     if (err) *err = errno;
     return nullptr;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (st.st_mode == 0 || S_ISDIR(st.st_mode)) {
     close(fd);
     if (err) *err = EISDIR;
     return nullptr;
