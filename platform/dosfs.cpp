@@ -715,6 +715,16 @@ bool FollowLinks(const std::string& host, std::string* target) {
   return false;
 }
 
+// What a name ends on once its links are followed (`target`) and that file's stat: 0, ENOENT when
+// it is not there (target is then the name it would have), or another errno value.
+int StatTarget(const std::string& host, std::string* target, struct stat* st) {
+  *target = host;
+  if (lstat(host.c_str(), st) != 0) return errno;
+  if (!S_ISLNK(st->st_mode)) return 0;
+  if (!FollowLinks(host, target)) return ELOOP;
+  return stat(target->c_str(), st) == 0 ? 0 : errno;
+}
+
 // The marker of the temporary files of this program: ".NAME.vtx-PID-XXXXXX".
 constexpr std::string_view kTempMark = ".vtx-";
 
@@ -755,13 +765,11 @@ void RemoveLeftovers(const std::string& folder, const struct stat* replaced) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!done.insert(folder).second) return;
   }
-  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
+  const char* path = folder.empty() ? "." : folder.c_str();
   struct stat folder_st;
-  if (replaced && fstat(fd, &folder_st) == 0 && !Later(folder_st.st_mtim, replaced->st_ctim)) {
-    close(fd);
-    return;
-  }
+  if (replaced && stat(path, &folder_st) == 0 && !Later(folder_st.st_mtim, replaced->st_ctim)) return;
+  int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
   DIR* d = fdopendir(fd);
   if (!d) {
     close(fd);
@@ -815,14 +823,11 @@ MadeTemp MakeTemp(const std::string& host, mode_t default_mode, bool ahead = fal
     return later;
   };
   std::string target;
-  if (!FollowLinks(host, &target)) {
-    made.err = ELOOP;
-    return made;
-  }
   struct stat st;
-  const bool exists = stat(target.c_str(), &st) == 0;
-  if (!exists && errno != ENOENT) {
-    made.err = errno;
+  const int found = StatTarget(host, &target, &st);
+  const bool exists = found == 0;
+  if (!exists && found != ENOENT) {
+    made.err = found;
     return made;
   }
   if (exists) {
@@ -1103,15 +1108,14 @@ std::optional<FileIdentity> Identify(std::string_view dos_path) {
   std::optional<std::string> host = CreatableHost(dos_path, HostPath(dos_path));
   if (!host) return std::nullopt;
   std::string target;
-  if (!FollowLinks(*host, &target)) return std::nullopt;
   FileIdentity id;
   struct stat st;
-  if (stat(target.c_str(), &st) == 0) {
+  if (int found = StatTarget(*host, &target, &st); found == 0) {
     id.exists = true;
     id.device = st.st_dev;
     id.inode = st.st_ino;
     id.links = st.st_nlink;
-  } else if (errno != ENOENT) {
+  } else if (found != ENOENT) {
     return std::nullopt;
   }
   std::string folder = FolderOf(target);
