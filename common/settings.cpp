@@ -1,6 +1,8 @@
 // Settings file reading rules, layout and defaults.
 #include "common/settings.h"
 
+#include <cstdint>
+
 #include "common/format.h"
 #include "common/textfile.h"
 #include "platform/dosfs.h"
@@ -82,21 +84,27 @@ void SetDefaults(IniRec& ini) {
 }
 
 std::vector<std::string> ReadIniLines(const std::string& content) {
-  std::vector<std::string> lines;
   TextLineReader reader(content);
+  return ReadIniLines(reader, SIZE_MAX);
+}
+
+std::vector<std::string> ReadIniLines(TextLineReader& reader, size_t max_lines) {
+  std::vector<std::string> lines;
   std::string line;
-  while (reader.Next(&line)) lines.push_back(line);
+  while (lines.size() < max_lines && reader.Next(&line)) lines.push_back(line);
   return lines;
 }
 
 void EditorReadConfigFile(IniRec& ini, const std::function<void(const std::string&)>& log) {
-  std::string content;
-  if (!ReadTextFile(kIniName, &content)) {
+  std::unique_ptr<TextLineReader> reader = TextLineReader::Open(kIniName);
+  if (!reader) {
     log("VANTRIX.INI found -- but it is corrupted, recreating now!");
     dosfs::Remove(kIniName);
     return;
   }
-  std::vector<std::string> lines = ReadIniLines(content);
+  // Counting stops past 20 lines: a longer file is rejected all the same.
+  std::vector<std::string> lines = ReadIniLines(*reader, kIniLines + 1);
+  reader.reset();
   if (lines.size() != kIniLines) {
     log("VANTRIX.INI is of an incorrect length - recreating now.");
     dosfs::Remove(kIniName);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+class TextLineReader;
+
 struct IniRec {
   int16_t RevisionDate = 0;
   int16_t COM[4] = {0, 0, 0, 0};
@@ -44,6 +46,8 @@ void SetDefaults(IniRec& ini);
 
 // The settings file's lines as a text-mode reader gives them (79 characters a read).
 std::vector<std::string> ReadIniLines(const std::string& content);
+// The same from a reader, stopping after `max_lines` lines: a file is read no further than that.
+std::vector<std::string> ReadIniLines(TextLineReader& reader, size_t max_lines);
 
 // The editor's reader and writer. `log` receives its log lines. ReadConfigFile leaves `ini` unchanged
 // and deletes a file it rejects. WriteConfigFile replaces the file only when it was written completely.

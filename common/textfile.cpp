@@ -1,37 +1,76 @@
 // Text-mode reading and writing.
 #include "common/textfile.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 #include "common/format.h"
 
-TextLineReader::TextLineReader(std::string content, size_t limit) : limit_(limit ? limit : 1) {
-  text_.reserve(content.size());
-  for (size_t i = 0; i < content.size(); ++i) {
-    char c = content[i];
-    if (c == 0x1A) break;
-    if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') continue;
-    text_ += c;
+TextLineReader::TextLineReader(std::string content, size_t limit)
+    : raw_(std::move(content)), limit_(limit ? limit : 1) {}
+
+TextLineReader::TextLineReader(std::unique_ptr<dosfs::InFile> file, size_t limit)
+    : file_(std::move(file)), limit_(limit ? limit : 1) {}
+
+std::unique_ptr<TextLineReader> TextLineReader::Open(std::string_view dos_path, size_t limit) {
+  auto f = dosfs::InFile::Open(dos_path, dosfs::Sharing::Compatibility);
+  if (!f) return nullptr;
+  return std::make_unique<TextLineReader>(std::move(f), limit);
+}
+
+void TextLineReader::Rewind() {
+  ended_ = false;
+  pos_ = 0;
+  if (!file_) return;
+  raw_.clear();
+  file_offset_ = 0;
+}
+
+bool TextLineReader::Fill() {
+  if (!file_) return false;
+  constexpr size_t kBlock = 1 << 16;
+  raw_.erase(0, pos_);
+  pos_ = 0;
+  const size_t have = raw_.size();
+  raw_.resize(have + kBlock);
+  const size_t got = file_->ReadAt(file_offset_, raw_.data() + have, kBlock);
+  raw_.resize(have + got);
+  file_offset_ += got;
+  return got > 0;
+}
+
+int TextLineReader::Get() {
+  if (ended_ || (pos_ >= raw_.size() && !Fill())) return -1;
+  const char c = raw_[pos_];
+  if (c == 0x1A) {
+    ended_ = true;
+    return -1;
   }
+  if (c == '\r' && (pos_ + 1 < raw_.size() || Fill()) && raw_[pos_ + 1] == '\n') {
+    pos_ += 2;
+    return '\n';
+  }
+  ++pos_;
+  return static_cast<unsigned char>(c);
 }
 
 bool TextLineReader::Next(std::string* line) {
-  if (pos_ >= text_.size()) return false;
-  size_t end = pos_;
-  size_t max_end = pos_ + limit_ < text_.size() ? pos_ + limit_ : text_.size();
-  while (end < max_end) {
-    if (text_[end++] == '\n') break;
+  line->clear();
+  while (line->size() < limit_) {
+    if (ended_ || (pos_ >= raw_.size() && !Fill())) break;
+    // Ordinary characters are taken a run at a time, up to the first one the translation acts on.
+    const size_t end = std::min(raw_.size(), pos_ + (limit_ - line->size()));
+    size_t stop = pos_;
+    while (stop < end && raw_[stop] != '\n' && raw_[stop] != '\r' && raw_[stop] != 0x1A) ++stop;
+    line->append(raw_, pos_, stop - pos_);
+    pos_ = stop;
+    if (stop == end) continue;
+    const int c = Get();
+    if (c < 0) break;
+    line->push_back(static_cast<char>(c));
+    if (c == '\n') break;
   }
-  line->assign(text_, pos_, end - pos_);
-  pos_ = end;
-  return true;
-}
-
-bool ReadTextFile(std::string_view dos_path, std::string* content) {
-  auto f = dosfs::InFile::Open(dos_path, dosfs::Sharing::Compatibility);
-  if (!f) return false;
-  *content = f->ReadAll();
-  return true;
+  return !line->empty();
 }
 
 std::unique_ptr<TextFile> TextFile::Create(std::string_view dos_path, int* err) {

@@ -9,21 +9,27 @@
 
 // Reads lines the way a text-mode fgets with a buffer of limit + 1 bytes does: CR LF reads as one line
 // end, a Ctrl-Z ends the text, and a read takes at most `limit` characters, the line end included, so
-// a longer line comes in several pieces. A piece keeps its line end ("\n") when it has one.
+// a longer line comes in several pieces. A piece keeps its line end ("\n") when it has one. A file is
+// read a block at a time, only as far as its lines are asked for.
 class TextLineReader {
  public:
   explicit TextLineReader(std::string content, size_t limit = 79);
+  explicit TextLineReader(std::unique_ptr<dosfs::InFile> file, size_t limit = 79);
+  // A text file by its DOS name; nothing when it cannot be opened.
+  static std::unique_ptr<TextLineReader> Open(std::string_view dos_path, size_t limit = 79);
   bool Next(std::string* line);
-  void Rewind() { pos_ = 0; }
+  void Rewind();
 
  private:
-  std::string text_;  // after the CR LF translation
+  int Get();    // the next character after the text-mode translation, or -1 at the end
+  bool Fill();  // more of the file, keeping what is not yet read; false at its end
+  std::unique_ptr<dosfs::InFile> file_;
+  std::string raw_;             // bytes as stored, from the last fill on
+  size_t pos_ = 0;              // next byte of raw_
+  uint64_t file_offset_ = 0;    // of the byte after raw_
   size_t limit_;
-  size_t pos_ = 0;
+  bool ended_ = false;          // a Ctrl-Z was read
 };
-
-// Reads a whole text file; false when it cannot be opened.
-bool ReadTextFile(std::string_view dos_path, std::string* content);
 
 // A text file being written: "\n" goes out as CR LF. Create() replaces the file only at Commit().
 class TextFile {

@@ -10,6 +10,7 @@
 #include "common/format.h"
 #include "common/long_options.h"
 #include "common/output.h"
+#include "common/protected_files.h"
 #include "common/strings.h"
 #include "common/wwiv.h"
 #include "editor/editor.h"
@@ -31,8 +32,35 @@ void ReadConfigFile(Editor& ed) {
   EditorReadConfigFile(ed.INI, [&ed](const std::string& line) { ed.LogText(line); });
 }
 
+// The files the editor and the lister read, and the BBS's own: the log, the settings file (but for
+// the editor's own save), CONFIG.DAT and the files of its data folder.
+ProtectedFiles BbsFiles(bool with_settings_file, const ConfigRec* syscfg) {
+  ProtectedFiles files;
+  files.Add("CONFIG.DAT");
+  files.Add(kEditorLogName);
+  if (with_settings_file) files.Add(kIniName);
+  ConfigRec read;
+  if (!syscfg) {
+    if (auto f = dosfs::InFile::Open("CONFIG.DAT", dosfs::Sharing::Compatibility)) {
+      read = DecodeConfigRec(f->ReadAll(kConfigRecSize));
+      syscfg = &read;
+    }
+  }
+  if (syscfg) files.AddDataFolder(syscfg->datadir);
+  return files;
+}
+
+// True, after the "ERR:" log line naming it, when an output the editor is about to make is a file
+// that must not be written over.
+bool Refused(Editor& ed, const std::string& name, ProtectedFiles files) {
+  std::optional<std::string> found = files.Find(name);
+  if (!found) return false;
+  ed.LogText(ProtectedFiles::Refusal(name, *found));
+  return true;
+}
+
 void WriteConfigFile(Editor& ed) {
-  if (!EditorWriteConfigFile(ed.INI)) {
+  if (Refused(ed, kIniName, BbsFiles(false, nullptr)) || !EditorWriteConfigFile(ed.INI)) {
     ed.Log("Cannot create VANTRIX.INI -- Unknown cause!");
     ed.bye(33, "Could not create VANTRIX.INI");
   }
@@ -145,7 +173,7 @@ uint8_t INCMaker(Editor& ed) {
   }
   const uint32_t NumberDirectories = static_cast<uint32_t>(dirs->Length() / kDirectoryRecSize);
 
-  auto INCFile = TextFile::Create(FileName);
+  auto INCFile = Refused(ed, FileName, BbsFiles(true, &syscfg)) ? nullptr : TextFile::Create(FileName);
   if (!INCFile) {
     dirs.reset();
     ed.Log("ERROR: Could not open temporary INC for writing!");

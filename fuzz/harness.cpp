@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -169,18 +170,11 @@ int RunLister(const std::vector<std::string>& args) {
 }
 
 bool TempFileLeft(std::string* which) {
+  static const std::regex temporary("\\..*\\.vtx-[0-9]+-[A-Za-z0-9]{6}");
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(g_folder, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.') continue;
-    bool alnum = true, lower = false;
-    for (size_t i = name.size() - 6; i < name.size(); ++i) {
-      char c = name[i];
-      lower = lower || (c >= 'a' && c <= 'z');
-      alnum = alnum && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
-    }
-    if (alnum && lower) {
+    if (std::regex_match(it->path().filename().string(), temporary)) {
       *which = it->path().string();
       return true;
     }

@@ -45,9 +45,7 @@ void WriteEditorStandIn();
 // One lister run with these arguments (program name excluded), after the folder changed.
 int RunLister(const std::vector<std::string>& args);
 
-// A temporary file of a file written whole (".NAME.xxxxxx") left anywhere in the work folder. Names
-// the programs make from arguments are upper case, so a suffix of six letters and digits with a
-// lower-case letter among them is one that mkstemp made (those without one go unseen).
+// A temporary file of a file written whole (".NAME.vtx-PID-xxxxxx") left anywhere in the work folder.
 bool TempFileLeft(std::string* which);
 
 // Exit statuses a lister run may end with: the reasons of its table and the direct exits.

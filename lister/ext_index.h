@@ -1,5 +1,6 @@
 // A directory's .EXT file with an index of its entries: the first entry of each name, found in file
-// order as a scan from the start would find it, and extended when the file grows.
+// order as a scan from the start would find it, and extended when the file grows. The index costs
+// 11 to 21 bytes an entry (8 in most cases); texts are read from the file when they are written.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/dosfs.h"
+#include "platform/memory.h"
 
 class ExtIndex {
  public:
@@ -19,36 +21,39 @@ class ExtIndex {
   };
   // The first entry whose name equals `name`, if any.
   bool Find(std::string_view name, Entry* entry);
-  // Up to n bytes of text at offset; fewer at the end of the file. A file of at most
-  // kWholeFileBytes is kept whole once indexed; a larger one is read through a block buffer
-  // (the texts of a directory are mostly read in file order).
+  // Up to n bytes of text at offset; fewer at the end of the file. Read through a block buffer of
+  // at most 256 KiB: the texts of a directory are mostly read in file order, and a small file is
+  // read once, for its index and its texts.
   std::string_view ReadText(uint64_t offset, size_t n);
 
-  static constexpr uint64_t kWholeFileBytes = 8u << 20;
-
  private:
-  // A stored name (at most 13 bytes, no NUL) packed into 16 zero-padded bytes.
-  struct Key {
-    uint64_t lo = 0, hi = 0;
-    bool operator==(const Key& o) const { return lo == o.lo && hi == o.hi; }
-  };
-  struct Slot {
-    Key key;
-    uint64_t text_offset = 0;
-    int16_t len = 0;
-    bool used = false;
-  };
+  // A slot of the table, 8 bytes: the offset of an entry's index record + 1 in its low 36 bits (0:
+  // an empty slot; a file is indexed up to 64 GiB), and the top 28 bits of the hash of the entry's
+  // name above them. Those bits also place the slot, so the table grows without the names being read
+  // again; a name is read from the file only to tell two names of the same bits apart. No text is
+  // kept.
+  static constexpr int kOffsetBits = 36;
+  static constexpr uint64_t kOffsetMask = (uint64_t{1} << kOffsetBits) - 1;
+  static constexpr int kTagBits = 64 - kOffsetBits;
   static constexpr size_t kNameBytes = 13;
-  // The key of a name field: its bytes up to the first NUL, at most 13 (*used of them).
-  static Key FieldKey(const char* p, size_t n, size_t* used);
-  // The key of a name looked for; false when no stored name can equal it.
-  static bool MakeKey(std::string_view name, Key* key);
-  Slot& SlotFor(const Key& key);  // the slot holding key, or the free one where it belongs
-  void Insert(const Key& key, Entry entry);  // kept only when the name is new
+  // The hash bits of a name (at most 13 bytes, no NUL).
+  static uint32_t Tag(std::string_view name);
+  size_t Home(uint32_t tag) const;  // the slot a name's probe starts at
+  // The name field of the index record at `record` equals `name`; read on its own, past the block
+  // buffer the index is being read through.
+  bool NameAt(uint64_t record, std::string_view name);
+  void Insert(std::string_view name, uint64_t record);  // kept only when the name is new
+  void Grow();
   void Extend(uint64_t length);
 
   std::unique_ptr<dosfs::InFile> file_;
-  std::vector<Slot> slots_;  // open addressing, a power of two in size, at most half full
+  // Open addressing, 2^bits_ slots, at most three quarters full: in small_ while small, else in
+  // memory of the system's (given back when the table grows).
+  uint64_t* slots_ = nullptr;
+  size_t size_ = 0;
+  std::vector<uint64_t> small_;
+  platform::SystemBlock large_;
+  int bits_ = 0;
   size_t count_ = 0;
   uint64_t next_ = 0;       // where the next index record stands
   uint64_t scanned_to_ = 0; // file length when the index was last extended
@@ -57,8 +62,9 @@ class ExtIndex {
   // entry is found without a stat per lookup.
   static constexpr int64_t kRecheckMs = 50;
   int64_t checked_ms_ = 0;
-  std::string whole_;       // the file's first whole_.size() bytes, while it is small
-  std::string block_;
+  static constexpr size_t kBlockBytes = 256 << 10;
+  std::unique_ptr<char[]> block_;
+  size_t block_size_ = 0;
   size_t block_valid_ = 0;  // bytes of block_ read from the file
   uint64_t block_start_ = 0;
 };

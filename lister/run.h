@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/log_writer.h"
+#include "common/protected_files.h"
 #include "common/settings.h"
 #include "common/textfile.h"
 #include "common/wwiv.h"
@@ -53,6 +54,7 @@ struct Run {
   uint8_t multitasker = 0;
   uint16_t ModemState = 0;
   std::vector<std::string> args;  // upper-cased command-line arguments
+  std::string ChainFileName;      // the chain file read in chain mode
 
   // Open files.
   std::unique_ptr<LogWriter> LogFile;
@@ -74,6 +76,7 @@ struct Run {
   std::unique_ptr<dosfs::InFile> DirsDat;
   std::unique_ptr<platform::SerialPort> Port;
   int PortNumber = -1;
+  std::unique_ptr<ProtectedFiles> Protected;  // the files no output may replace, found when first asked
 
   // Log and shutdown (vtx_oldb).
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -147,6 +150,9 @@ void ListingRun(Run& run);
 void DirectoryPass(Run& run);
 
 // The writer
+// True, after an "ERR:" log line naming it, when the output about to be made under `name` is a file
+// the BBS or the run reads. An inclusion file being made may replace the one the settings name.
+bool RefusedOutput(Run& run, const std::string& name, bool inclusion_file = false);
 void WriteReportHeader(Run& run);
 std::string FilesBBSName(const Run& run, const DirectoryRec& dir);  // the directory's FILES.BBS list
 void CreateFilesBBS(Run& run, const DirectoryRec& dir);

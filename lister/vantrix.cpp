@@ -25,13 +25,13 @@ void ReadChainFile(Run& run) {
     node = static_cast<uint16_t>(AtoL(arg.substr(2)));
     if (node > 1) chain = Format("CHAIN.%3.3u", node);
   }
+  run.ChainFileName = chain;
   run.Log("*>*>*> VANTRIX is executing from WWIV (Node %u -- %s)! <*<*<*", node, chain.c_str());
   if (!FileExist(run, chain)) run.bye(3, "Cannot find %s", chain.c_str());
-  std::string content;
-  if (!ReadTextFile(chain, &content)) run.bye(4, "Unknown error reading %s", chain.c_str());
-  TextLineReader reader(std::move(content));
+  std::unique_ptr<TextLineReader> reader = TextLineReader::Open(chain);
+  if (!reader) run.bye(4, "Unknown error reading %s", chain.c_str());
   std::string line;
-  for (int n = 0; n < 24 && reader.Next(&line); ++n) {
+  for (int n = 0; n < 24 && reader->Next(&line); ++n) {
     if (n == 1) {
       run.UserName = StripNewline(CString(line));
       if (run.UserName.size() > 30) run.UserName.resize(30);
@@ -41,6 +41,7 @@ void ReadChainFile(Run& run) {
       run.ComPort = static_cast<uint16_t>(AtoL(line) - 1);
     }
   }
+  reader.reset();
   run.Log("       User executing program: %s", run.UserName.c_str());
   bool ok = CheckModem(run, run.ComPort) != 0;
   run.Log(">*>*>*%s Modem port (COM%u) %s being used. *<*<*<", ok ? "" : " ERR:",
@@ -123,7 +124,8 @@ void ListingRun(Run& run) {
   }
   const char* mode = run.Append ? "append" : "create";
   run.Log("   Opening %s in %s mode.", run.INI.OutFile.c_str(), mode);
-  run.Report = run.Append ? TextFile::Append(run.INI.OutFile) : TextFile::Create(run.INI.OutFile);
+  if (!RefusedOutput(run, run.INI.OutFile))
+    run.Report = run.Append ? TextFile::Append(run.INI.OutFile) : TextFile::Create(run.INI.OutFile);
   if (!run.Report) run.bye(28, "Unknown error opening %s in %s mode.", run.INI.OutFile.c_str(), mode);
   run.Report->WriteInBackground();  // the report is most of what a run writes
   if (!run.Append) WriteReportHeader(run);

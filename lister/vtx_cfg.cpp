@@ -8,30 +8,33 @@ void CheckConfigFile(Run& run) {
     ExecuteCFG(run, 1);
     return;
   }
-  std::string content;
-  if (!ReadTextFile(kIniName, &content)) {
+  std::unique_ptr<TextLineReader> reader = TextLineReader::Open(kIniName);
+  if (!reader) {
     run.Log("\xFA\xF9> Unable to open VANTRIX.INI -- auto-executing VTXCFG program.");
     ExecuteCFG(run, 1);
     return;
   }
-  std::vector<std::string> lines = ReadIniLines(content);
-  if (lines.empty() || static_cast<int16_t>(AtoL(lines[0])) != kIniRevision) {
+  std::string first;
+  if (!reader->Next(&first) || static_cast<int16_t>(AtoL(first)) != kIniRevision) {
+    reader.reset();
     run.Log("\xFA\xF9> VANTRIX.INI is old -- auto-executing VTXCFG program.");
     ExecuteCFG(run, 1);
     return;
   }
-  if (lines.size() != kIniLines) {
+  // The lines are counted from the start again; past 20 the count is wrong however long the file.
+  reader->Rewind();
+  const size_t count = ReadIniLines(*reader, kIniLines + 1).size();
+  reader.reset();
+  if (count != kIniLines) {
     run.Log("\xFA\xF9> VANTRIX.INI is the wrong size -- auto-executing VTXCFG program.");
     ExecuteCFG(run, 1);
   }
 }
 
 void ReadConfigFile(Run& run) {
-  std::string content;
-  if (!ReadTextFile(kIniName, &content)) run.bye(19, "ERROR: Unable to open VANTRIX.INI for reading!");
-  std::vector<std::string> lines = ReadIniLines(content);
-  if (lines.size() > kIniLines) lines.resize(kIniLines);
-  ApplyIniLines(run.INI, lines);
+  std::unique_ptr<TextLineReader> reader = TextLineReader::Open(kIniName);
+  if (!reader) run.bye(19, "ERROR: Unable to open VANTRIX.INI for reading!");
+  ApplyIniLines(run.INI, ReadIniLines(*reader, kIniLines));
 }
 
 void DisplayINIvalues(Run& run) {
@@ -68,7 +71,7 @@ uint8_t CreateInclusionFile(Run& run, const std::string& file_name) {
     return 0;
   }
   uint64_t count = dirs->Length() / kDirectoryRecSize;
-  auto inc = TextFile::Create(file_name);
+  auto inc = RefusedOutput(run, file_name, true) ? nullptr : TextFile::Create(file_name);
   if (!inc) {
     run.Log("ERROR: Could not open INC for writing!");
     return 0;

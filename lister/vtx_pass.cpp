@@ -41,16 +41,23 @@ class RecordReader {
   std::string block_;
 };
 
+// A data-file name or an inclusion line as they are compared: upper-cased.
+std::string UpperName(std::string name) {
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
 // The inclusion file, read once: each piece of at most 79 characters, upper-cased, without CR and LF.
-std::unordered_set<std::string> LoadInclusion(const std::string& content) {
+// Only the pieces that name one of the `directories` (upper-cased) can select one, and only those
+// are kept.
+std::unordered_set<std::string> LoadInclusion(TextLineReader& reader,
+                                              const std::unordered_set<std::string>& directories) {
   std::unordered_set<std::string> names;
-  TextLineReader reader(content);
   std::string piece;
   while (reader.Next(&piece)) {
-    std::string name = StripNewline(CString(piece));
-    for (char& c : name)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    names.insert(name);
+    std::string name = UpperName(StripNewline(CString(piece)));
+    if (directories.count(name)) names.insert(name);
   }
   return names;
 }
@@ -109,10 +116,7 @@ void DrawPending(Run& run, PendingFields& pending, const UploadsRec& rec) {
 // Names match without regard to case: WWIV 5 boards keep their data-file names in lower case, and the
 // inclusion lines are upper-cased as they are read.
 bool Included(const std::unordered_set<std::string>& included, const std::string& filename) {
-  std::string name = filename;
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return included.count(name) != 0;
+  return included.count(UpperName(filename)) != 0;
 }
 
 bool Selected(const Run& run, const std::unordered_set<std::string>& included, const DirectoryRec& dir) {
@@ -198,11 +202,17 @@ void DirectoryPass(Run& run) {
   const std::string& inc_on_disk = run.IncFileOnDisk.empty() ? ini.IFile : run.IncFileOnDisk;
   if (!ExistenceResult(run, ini.IFile, dosfs::Attributes(inc_on_disk)))
     run.bye(32, "Could not find %s!", ini.IFile.c_str());
-  std::string inclusion_text;
-  if (!ReadTextFile(inc_on_disk, &inclusion_text))
-    run.bye(31, "Cannot open inclusion file (%s) for processing!", ini.IFile.c_str());
-  const std::unordered_set<std::string> included = LoadInclusion(inclusion_text);
-  inclusion_text.clear();
+  std::unique_ptr<TextLineReader> inclusion = TextLineReader::Open(inc_on_disk);
+  if (!inclusion) run.bye(31, "Cannot open inclusion file (%s) for processing!", ini.IFile.c_str());
+  std::unordered_set<std::string> directories;
+  RecordReader table(*run.DirsDat, kDirectoryRecSize);
+  for (uint32_t d = 0; d < NumberDirectories; ++d) {
+    const uint8_t* raw;
+    if (table.Read(d, &raw)) directories.insert(UpperName(DecodeDirectoryRec(raw).filename));
+  }
+  const std::unordered_set<std::string> included = LoadInclusion(*inclusion, directories);
+  inclusion.reset();
+  directories.clear();
 
   // B5
   run.StartTime = date_to_daten();

@@ -200,11 +200,10 @@ void SwitchW(Run& run, const std::string& value) {
   if (!run.INI.WWIV) return;
   if (!value.empty()) {
     run.Log("   Using %s custom color file.", value.c_str());
-    std::string content;
-    if (!ReadTextFile(value, &content)) run.bye(18, "/W specified filename (%s) not found", value.c_str());
-    TextLineReader reader(content, 10);
+    std::unique_ptr<TextLineReader> reader = TextLineReader::Open(value, 10);
+    if (!reader) run.bye(18, "/W specified filename (%s) not found", value.c_str());
     std::string line;
-    reader.Next(&line);
+    reader->Next(&line);
     line = std::string(CString(line));
     line = line.substr(0, line.find_first_of("\r\n"));
     for (int k = 0; k < 10; ++k)

@@ -1,4 +1,5 @@
-// The listing writer: report header, FILES.BBS lists, directory banners, entries and totals.
+// The listing writer: the check of an output's name, report header, FILES.BBS lists, directory
+// banners, entries and totals.
 #include "common/format.h"
 #include "common/strings.h"
 #include "lister/run.h"
@@ -15,6 +16,19 @@ void ToFilesBBS(Run& run, const std::string& text) {
   if (run.OutFileBBS) run.OutFileBBS->Put(text);
 }
 }  // namespace
+
+bool RefusedOutput(Run& run, const std::string& name, bool inclusion_file) {
+  if (!run.Protected) {
+    run.Protected = std::make_unique<ProtectedFiles>();
+    for (const char* file : {"CONFIG.DAT", kIniName, kLogName}) run.Protected->Add(file);
+    run.Protected->Add(run.ChainFileName);
+    run.Protected->AddDataFolder(run.syscfg.datadir);
+  }
+  std::optional<std::string> found = run.Protected->Find(name, inclusion_file ? std::string() : run.INI.IFile);
+  if (!found) return false;
+  run.LogText(ProtectedFiles::Refusal(name, *found));
+  return true;
+}
 
 void WriteBoth(Run& run, const std::string& report_text) {
   run.Report->Put(report_text);
@@ -44,6 +58,7 @@ std::string FilesBBSName(const Run& run, const DirectoryRec& dir) {
 void CreateFilesBBS(Run& run, const DirectoryRec& dir) {
   std::string name = FilesBBSName(run, dir);
   run.Log(">>> Creating %s (FILES.BBS)", name.c_str());
+  if (RefusedOutput(run, name)) return;
   run.OutFileBBS = TextFile::Create(name);
   if (!run.OutFileBBS) return;
   run.OutFileBBSName = name;

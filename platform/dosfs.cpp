@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,10 +18,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <future>
 #include <list>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 namespace dosfs {
@@ -134,6 +137,19 @@ ListingCache& Cache() {
   return cache;
 }
 
+// Opened without waiting: a FIFO without a reader or writer fails or opens at once. The flag is
+// no matter for a regular file; anything else is given back its blocking reads and writes.
+// `opened` receives what the file is (st_mode 0 when that could not be told).
+int OpenNonBlocking(const std::string& path, int flags, struct stat* opened = nullptr) {
+  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return fd;
+  struct stat st;
+  if (fstat(fd, &st) != 0) st.st_mode = 0;
+  if (!S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (opened) *opened = st;
+  return fd;
+}
+
 bool Exists(const std::string& p) {
   struct stat st;
   return lstat(p.c_str(), &st) == 0;
@@ -197,36 +213,115 @@ void RemoveTemporaryFilesNow() {
 }
 
 namespace {
+// The folder standing for drive `letter`, without a final slash; nothing for an unmapped drive.
+std::optional<std::string> DriveFolder(char letter) {
+  char var[] = "VANTRIX_DRIVE_X";
+  var[sizeof var - 2] = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  const char* mapped = std::getenv(var);
+  if (!mapped || !*mapped) return std::nullopt;
+  std::string root = mapped;
+  if (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
+
+// The current drive: the mapped drive whose folder holds the current folder (of several, the one
+// mapped deepest), and how many folders below its root the current folder lies.
+struct CurrentDrive {
+  std::string root;
+  size_t depth = 0;
+};
+
+std::optional<CurrentDrive> FindCurrentDrive() {
+  char cwd_buf[4096];
+  if (!getcwd(cwd_buf, sizeof cwd_buf)) return std::nullopt;
+  const std::string cwd = cwd_buf;
+  std::optional<CurrentDrive> best;
+  size_t best_length = 0;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::optional<std::string> root = DriveFolder(letter);
+    if (!root) continue;
+    char real_buf[PATH_MAX];
+    if (!realpath(root->c_str(), real_buf)) continue;
+    std::string real = real_buf;
+    if (real.size() > 1 && real.back() == '/') real.pop_back();
+    const bool holds = real == "/" || cwd == real || (cwd.size() > real.size() && cwd.compare(0, real.size(), real) == 0 &&
+                                                      cwd[real.size()] == '/');
+    if (!holds || (best && real.size() <= best_length)) continue;
+    size_t depth = 0;
+    for (size_t i = real == "/" ? 0 : real.size(); i < cwd.size(); ++i)
+      if (cwd[i] == '/' && i + 1 < cwd.size()) ++depth;
+    best = CurrentDrive{*root, depth};
+    best_length = real.size();
+  }
+  return best;
+}
+
+// The components of a '/'-separated path as DOS reads them: "." stays where it is and ".." takes
+// off the folder before it. A ".." with no folder before it stays above a drive's root when
+// `at_root` (it is dropped), else it is kept.
+std::vector<std::string> Normalize(std::string_view p, bool at_root) {
+  std::vector<std::string> out;
+  for (std::string& part : Components(p)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!out.empty() && out.back() != "..")
+        out.pop_back();
+      else if (!at_root)
+        out.push_back(std::move(part));
+      continue;
+    }
+    out.push_back(std::move(part));
+  }
+  return out;
+}
+
 // The host path of a DOS path; find(folder, part, &name) gives the name on disk of a missing part
 // matched without regard to case.
 template <typename FindName>
 std::optional<std::string> ResolveHostPath(std::string_view dos, FindName find) {
+  if (dos.empty()) return std::string();
+  std::string text(dos);
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  const bool folder_named = text.back() == '/';
   std::string root;
-  std::string rest;
-  if (dos.size() >= 2 && dos[1] == ':' && std::isalpha(static_cast<unsigned char>(dos[0]))) {
-    char var[] = "VANTRIX_DRIVE_X";
-    var[sizeof var - 2] = static_cast<char>(std::toupper(static_cast<unsigned char>(dos[0])));
-    const char* mapped = std::getenv(var);
-    if (!mapped || !*mapped) return std::nullopt;
-    root = mapped;
-    if (root.size() > 1 && root.back() == '/') root.pop_back();
-    rest = std::string(dos.substr(2));
-    for (char& c : rest) if (c == '\\') c = '/';
-    while (!rest.empty() && rest.front() == '/') rest.erase(rest.begin());
+  std::vector<std::string> parts;
+  if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
+    std::optional<std::string> drive = DriveFolder(text[0]);
+    if (!drive) return std::nullopt;
+    root = *drive;
+    parts = Normalize(std::string_view(text).substr(2), true);
+  } else if (dos.front() == '\\') {
+    // Rooted on the current drive. When no mapped drive holds the current folder, the path is
+    // taken from the host's root, as a path starting with '/' always is.
+    std::optional<CurrentDrive> current = FindCurrentDrive();
+    root = current ? current->root : "/";
+    parts = Normalize(text, true);
+  } else if (text.front() == '/') {
+    root = "/";
+    parts = Normalize(text, true);
   } else {
-    rest = std::string(dos);
-    for (char& c : rest) if (c == '\\') c = '/';
-    if (!rest.empty() && rest.front() == '/') root = "/";
-    if (!root.empty()) rest.erase(0, rest.find_first_not_of('/'));
+    parts = Normalize(text, false);
+    // A relative path climbs no higher than the root of the drive holding the current folder.
+    size_t up = 0;
+    while (up < parts.size() && parts[up] == "..") ++up;
+    if (up > 0) {
+      if (std::optional<CurrentDrive> current = FindCurrentDrive(); current && up > current->depth)
+        parts.erase(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(up - current->depth));
+    }
+    if (parts.empty()) parts.push_back(".");
   }
-  std::string direct = root.empty() ? rest : (rest.empty() ? root : Join(root, rest));
-  if (direct.empty()) return direct;
-  if (Exists(direct)) return direct;
+  auto finish = [&](std::string path) {
+    if (folder_named && !parts.empty() && (path.empty() || path.back() != '/')) path += '/';
+    return path;
+  };
+  std::string direct = root;
+  for (const std::string& part : parts) direct = Join(direct, part);
+  if (direct.empty() || Exists(direct)) return finish(direct);
 
   // Walk the components, matching each without regard to case where the exact name is missing.
   std::string current = root;
   bool missing = false;
-  std::vector<std::string> parts = Components(rest);
   for (const std::string& part : parts) {
     if (!missing && part != "." && part != "..") {
       std::string exact = Join(current, part);
@@ -243,8 +338,7 @@ std::optional<std::string> ResolveHostPath(std::string_view dos, FindName find) 
     }
     current = Join(current, part);
   }
-  if (!rest.empty() && rest.back() == '/') current += '/';
-  return current;
+  return finish(current);
 }
 
 bool FindIn(const Listing& listing, std::string_view part, std::string* name) {
@@ -493,10 +587,14 @@ std::unique_ptr<InFile> InFile::Open(std::string_view dos_path, Sharing sharing,
   };
   auto host = HostPath(dos_path);
   if (!host || host->empty()) return set(ENOENT);
-  int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return set(errno);
+  // Only a regular file holds data: a folder, device, FIFO or socket is a file that cannot be
+  // opened, and none is opened at all (a FIFO would wait for a writer, a device may act on it).
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (stat(host->c_str(), &st) != 0) return set(errno == ENOTDIR ? ENOENT : errno);
+  if (!S_ISREG(st.st_mode)) return set(EACCES);
+  int fd = OpenNonBlocking(*host, O_RDONLY, &st);
+  if (fd < 0) return set(errno);
+  if (!S_ISREG(st.st_mode)) {  // it changed in between
     close(fd);
     return set(EACCES);
   }
@@ -548,11 +646,13 @@ std::string InFile::ReadAll(size_t max_bytes) const {
 // ---- writing ----
 
 namespace {
-// A temporary file made beside the file it is to replace, or the errno value of the failure.
+// Where an output goes, or the errno value of the failure: a temporary file made beside the file it
+// is to replace at Commit, or (path empty) the file itself, written in place.
 struct MadeTemp {
   int fd = -1;
-  std::string path;
-  int slot = -1;  // its entry in the list a signal handler removes
+  std::string final_path;  // the file replaced or written: symbolic links followed
+  std::string path;        // the temporary file; empty when the file is written in place
+  int slot = -1;           // its entry in the list a signal handler removes
   int err = 0;
 };
 
@@ -562,30 +662,182 @@ mode_t DefaultMode() {
   return 0666 & ~mask;
 }
 
-// Made with the mode of the file it replaces, else default_mode; safe on any thread.
-MadeTemp MakeTemp(const std::string& host, mode_t default_mode) {
+// DOS's null device: "NUL" in any case, with or without a folder or an extension.
+bool IsNullDevice(std::string_view dos_path) {
+  size_t start = dos_path.find_last_of("\\/:");
+  std::string_view name = start == std::string_view::npos ? dos_path : dos_path.substr(start + 1);
+  name = name.substr(0, name.find('.'));
+  return name.size() == 3 && std::toupper(static_cast<unsigned char>(name[0])) == 'N' &&
+         std::toupper(static_cast<unsigned char>(name[1])) == 'U' &&
+         std::toupper(static_cast<unsigned char>(name[2])) == 'L';
+}
+
+constexpr const char* kNullDevice = "/dev/null";
+
+// The file a name ends on once the symbolic links it is are followed (it may not exist); false
+// when there are too many links.
+bool FollowLinks(const std::string& host, std::string* target) {
+  std::string path = host;
+  for (int hops = 0; hops < 40; ++hops) {
+    char buf[4096];
+    ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+    if (n < 0) {
+      *target = path;
+      return true;
+    }
+    std::string link(buf, static_cast<size_t>(n));
+    path = !link.empty() && link.front() == '/' ? link : Join(FolderOf(path), link);
+  }
+  return false;
+}
+
+// What a name ends on once its links are followed (`target`) and that file's stat: 0, ENOENT when
+// it is not there (target is then the name it would have), or another errno value.
+int StatTarget(const std::string& host, std::string* target, struct stat* st) {
+  *target = host;
+  if (lstat(host.c_str(), st) != 0) return errno;
+  if (!S_ISLNK(st->st_mode)) return 0;
+  if (!FollowLinks(host, target)) return ELOOP;
+  return stat(target->c_str(), st) == 0 ? 0 : errno;
+}
+
+// The marker of the temporary files of this program: ".NAME.vtx-PID-XXXXXX".
+constexpr std::string_view kTempMark = ".vtx-";
+
+// The process that made a temporary file of ours, or 0 when the name is not one.
+pid_t TemporaryFileOwner(std::string_view name) {
+  if (name.size() < 2 || name.front() != '.') return 0;
+  size_t mark = name.rfind(kTempMark);
+  if (mark == std::string_view::npos || mark == 0) return 0;
+  std::string_view rest = name.substr(mark + kTempMark.size());
+  size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9 || rest.size() - dash - 1 != 6) return 0;
+  long pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  for (char c : rest.substr(dash + 1))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
+  return pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+bool Later(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Once a run, before it first makes a file in a folder: the temporary files that runs which no
+// longer live left there (killed before they could remove them) are removed. Those of a live
+// process are another node's work in progress and stay. Safe on any thread.
+//
+// A folder is searched only when a leftover can be in it: when the file to be replaced is not
+// there (`replaced` null), or the folder changed after that file was last put in place. Reading
+// the listing of every folder a FILES.BBS goes to would cost as much as the listing itself
+// (a third of a second for a thousand folders of a thousand files).
+void RemoveLeftovers(const std::string& folder, const struct stat* replaced) {
+  static std::mutex mutex;
+  static std::unordered_set<std::string> done;  // by name: a folder removed and made again is another
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!done.insert(folder).second) return;
+  }
+  const char* path = folder.empty() ? "." : folder.c_str();
+  struct stat folder_st;
+  if (replaced && stat(path, &folder_st) == 0 && !Later(folder_st.st_mtim, replaced->st_ctim)) return;
+  int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    close(fd);
+    return;
+  }
+  const pid_t self = getpid();
+  while (struct dirent* e = readdir(d)) {
+    pid_t owner = TemporaryFileOwner(e->d_name);
+    if (owner == 0 || owner == self || (e->d_type != DT_REG && e->d_type != DT_UNKNOWN)) continue;
+    if (kill(owner, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+    struct stat file;
+    if (fstatat(dirfd(d), e->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode))
+      unlinkat(dirfd(d), e->d_name, 0);
+  }
+  closedir(d);
+}
+
+// The file itself, opened to be written over from its start.
+MadeTemp InPlace(const std::string& target, int flags) {
   MadeTemp made;
+  made.final_path = target;
+  made.fd = OpenNonBlocking(target, O_WRONLY | flags);
+  if (made.fd < 0) made.err = errno;
+  return made;
+}
+
+// The owner and group of a file replaced, given to the file replacing it as far as the run may:
+// only root gives a file away, and anyone else keeps at least the group when they belong to it.
+void KeepOwner(int fd, const struct stat& replaced) {
   struct stat st;
-  mode_t mode = default_mode;
-  if (stat(host.c_str(), &st) == 0) {
+  if (fstat(fd, &st) != 0 || (st.st_uid == replaced.st_uid && st.st_gid == replaced.st_gid)) return;
+  int kept = fchown(fd, replaced.st_uid, replaced.st_gid);
+  if (kept != 0) kept = fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+  (void)kept;
+}
+
+// The answer of a file made ahead that is to be written in place: it is opened when asked for.
+constexpr int kOpenWhenAsked = EAGAIN;
+
+// Where an output named `host` is written; safe on any thread. A file is replaced in the folder of
+// the file its links end on, with the owner, group and mode of the file replaced (default_mode for
+// a new one). A device or FIFO, a file with more than one link, and a writable file in a folder no
+// file can be made in are written in place (unless `ahead`: nothing is opened in place before it
+// is asked for).
+MadeTemp MakeTemp(const std::string& host, mode_t default_mode, bool ahead = false) {
+  MadeTemp made;
+  auto in_place = [&](const std::string& target, int flags) {
+    if (!ahead) return InPlace(target, flags);
+    MadeTemp later;
+    later.err = kOpenWhenAsked;
+    return later;
+  };
+  std::string target;
+  struct stat st;
+  const int found = StatTarget(host, &target, &st);
+  const bool exists = found == 0;
+  if (!exists && found != ENOENT) {
+    made.err = found;
+    return made;
+  }
+  if (exists) {
     if (S_ISDIR(st.st_mode)) {
       made.err = EISDIR;
       return made;
     }
-    mode = st.st_mode & 07777;
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return in_place(target, 0);
+    if (!S_ISREG(st.st_mode)) {
+      made.err = EACCES;  // a block device or a socket is no place for a text file
+      return made;
+    }
+    if (st.st_nlink > 1) return in_place(target, O_TRUNC);
   }
-  std::string folder = FolderOf(host);
-  std::string base = host.substr(folder.empty() ? 0 : host.rfind('/') + 1);
-  std::string temp = Join(folder, "." + base + ".XXXXXX");
+  std::string folder = FolderOf(target);
+  RemoveLeftovers(folder, exists ? &st : nullptr);
+  std::string base = target.substr(folder.empty() ? 0 : target.rfind('/') + 1);
+  std::string temp = Join(folder, "." + base + std::string(kTempMark) + std::to_string(getpid()) + "-XXXXXX");
   std::vector<char> tmpl(temp.begin(), temp.end());
   tmpl.push_back('\0');
   int fd = mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) {
+    if (errno == EACCES && exists) return in_place(target, O_TRUNC);  // DOS writes it all the same
     made.err = errno;
     return made;
   }
-  fchmod(fd, mode);
+  if (exists) {
+    KeepOwner(fd, st);
+    fchmod(fd, st.st_mode & 07777);
+  } else {
+    fchmod(fd, default_mode);
+  }
   made.fd = fd;
+  made.final_path = target;
   made.path = tmpl.data();
   made.slot = RegisterTemp(made.path);
   return made;
@@ -594,12 +846,14 @@ MadeTemp MakeTemp(const std::string& host, mode_t default_mode) {
 void Unmake(MadeTemp& made) {
   if (made.fd < 0) return;
   close(made.fd);
-  unlink(made.path.c_str());
+  if (!made.path.empty()) unlink(made.path.c_str());
   ReleaseTemp(made.slot);
   made.fd = -1;
 }
 
-std::optional<std::string> CreatableHost(std::optional<std::string> host) {
+// The host path an output of this DOS name is written to; nothing when it names no file.
+std::optional<std::string> CreatableHost(std::string_view dos_path, std::optional<std::string> host) {
+  if (IsNullDevice(dos_path)) return std::string(kNullDevice);
   if (!host || host->empty() || host->back() == '/') return std::nullopt;
   return host;
 }
@@ -614,9 +868,9 @@ class TempAhead {
     Drop();
     std::future<Made> result = AheadThread().Submit([dos = std::string(dos_path), mode = DefaultMode()] {
       Made made;
-      made.host = CreatableHost(ResolveHostPath(dos, FindUncached));
+      made.host = CreatableHost(dos, ResolveHostPath(dos, FindUncached));
       if (made.host)
-        made.temp = MakeTemp(*made.host, mode);
+        made.temp = MakeTemp(*made.host, mode, true);
       else
         made.temp.err = ENOENT;
       return made;
@@ -664,9 +918,9 @@ void DropPreparedFile() { MadeAhead().Drop(); }
 std::unique_ptr<OutFile> OutFile::Create(std::string_view dos_path, int* err) {
   std::optional<std::string> host;
   MadeTemp made;
-  // One made ahead that failed is tried again now.
+  // One made ahead that failed, or is to be written in place, is made now.
   if (!MadeAhead().Take(dos_path, &host, &made) || made.err) {
-    host = CreatableHost(HostPath(dos_path));
+    host = CreatableHost(dos_path, HostPath(dos_path));
     if (host) made = MakeTemp(*host, DefaultMode());
   }
   if (!host) {
@@ -675,24 +929,24 @@ std::unique_ptr<OutFile> OutFile::Create(std::string_view dos_path, int* err) {
   }
   if (err) *err = made.err;
   if (made.err) return nullptr;
-  auto out = std::unique_ptr<OutFile>(new OutFile(made.fd, *host, made.path));
+  auto out = std::unique_ptr<OutFile>(new OutFile(made.fd, made.final_path, made.path));
   out->temp_slot_ = made.slot;
   return out;
 }
 
 std::unique_ptr<OutFile> OutFile::Append(std::string_view dos_path, int* err) {
-  auto host = HostPath(dos_path);
-  if (!host || host->empty()) {
+  auto host = CreatableHost(dos_path, HostPath(dos_path));
+  if (!host) {
     if (err) *err = ENOENT;
     return nullptr;
   }
-  int fd = open(host->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  struct stat st;
+  int fd = OpenNonBlocking(*host, O_WRONLY | O_APPEND | O_CREAT, &st);
   if (fd < 0) {
     if (err) *err = errno;
     return nullptr;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (st.st_mode == 0 || S_ISDIR(st.st_mode)) {
     close(fd);
     if (err) *err = EISDIR;
     return nullptr;
@@ -822,6 +1076,40 @@ void OutFile::Discard() {
     temp_path_.clear();
   }
   used_ = 0;
+}
+
+std::optional<FileIdentity> Identify(std::string_view dos_path) {
+  std::optional<std::string> host = CreatableHost(dos_path, HostPath(dos_path));
+  if (!host) return std::nullopt;
+  std::string target;
+  FileIdentity id;
+  struct stat st;
+  if (int found = StatTarget(*host, &target, &st); found == 0) {
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.links = st.st_nlink;
+  } else if (found != ENOENT) {
+    return std::nullopt;
+  }
+  std::string folder = FolderOf(target);
+  if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return std::nullopt;
+  id.folder_device = st.st_dev;
+  id.folder_inode = st.st_ino;
+  id.name = target.substr(folder.empty() ? 0 : target.rfind('/') + 1);
+  for (char& c : id.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return id;
+}
+
+std::optional<FileIdentity> IdentifyFolder(std::string_view dos_folder) {
+  std::optional<std::string> host = dos_folder.empty() ? std::string() : HostPath(dos_folder);
+  if (!host) return std::nullopt;
+  struct stat st;
+  if (stat(host->empty() ? "." : host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  FileIdentity id;
+  id.folder_device = st.st_dev;
+  id.folder_inode = st.st_ino;
+  return id;
 }
 
 }  // namespace dosfs

@@ -23,6 +23,30 @@ namespace dosfs {
 // do not exist are kept as given. An unmapped drive gives nothing.
 std::optional<std::string> HostPath(std::string_view dos_path);
 
+// What a DOS name stands for on the host, to tell whether two names are one file whatever their
+// spelling (case, links, "..", drive letters). The name ends on a file in a folder once symbolic
+// links are followed; that file may not exist yet.
+struct FileIdentity {
+  bool exists = false;
+  uint64_t device = 0, inode = 0;  // the file's, when it exists
+  uint64_t links = 0;              // its number of hard links
+  uint64_t folder_device = 0, folder_inode = 0;
+  std::string name;  // its name in the folder, upper-cased
+  // The same file: by device and inode when it exists, else by folder and name.
+  bool SameFile(const FileIdentity& other) const {
+    if (exists || other.exists) return exists == other.exists && device == other.device && inode == other.inode;
+    return folder_device == other.folder_device && folder_inode == other.folder_inode && name == other.name;
+  }
+  bool InFolderOf(const FileIdentity& other) const {
+    return folder_device == other.folder_device && folder_inode == other.folder_inode;
+  }
+};
+// Nothing when the name cannot stand for a file (an unmapped drive, a folder that is not there).
+std::optional<FileIdentity> Identify(std::string_view dos_path);
+// A folder (a DOS path ending in a separator, or empty for the current folder), as the folder of
+// the files in it.
+std::optional<FileIdentity> IdentifyFolder(std::string_view dos_folder);
+
 // The attribute test: 0 when a file or folder of that name exists, else an errno value
 // (ENOENT, EACCES, ...).
 int Attributes(std::string_view dos_path);
@@ -63,8 +87,9 @@ bool Remove(std::string_view dos_path);
 
 enum class Sharing { Compatibility, DenyNone, DenyWrite, DenyReadWrite };
 
-// A file opened for reading. A folder, or a lock that another process holds against the requested
-// sharing mode, is a failed open.
+// A file opened for reading. Anything but a regular file (a folder, a device, a FIFO, a socket), or a
+// lock that another process holds against the requested sharing mode, is a failed open; an open never
+// waits.
 class InFile {
  public:
   static std::unique_ptr<InFile> Open(std::string_view dos_path, Sharing sharing, int* err = nullptr);
@@ -102,8 +127,16 @@ class PendingCommit {
   std::string folder_;  // host folder, as listings are kept
 };
 
-// A file being written. Create() writes to a temporary file in the same folder that replaces the named
-// file only at Commit(); Append() writes in place. Writes are buffered; the first error is kept.
+// A file being written. Create() writes to a temporary file (".NAME.vtx-PID-XXXXXX") in the same folder
+// that replaces the named file only at Commit(); Append() writes in place. Writes are buffered; the
+// first error is kept.
+//
+// Replacing keeps what the file was: a symbolic link is followed (the file it ends on is replaced, in
+// its own folder, and the link stays), and the owner, group and mode of the old file carry over. A
+// character device or FIFO (opened without waiting), a file with more than one hard link, and a
+// writable file in a folder where no file may be made are written in place. "NUL" (any case, any
+// folder or extension) is the null device, as on DOS. Before a run first makes a file in a folder,
+// the temporary files that runs no longer alive left there are removed.
 class OutFile {
  public:
   static std::unique_ptr<OutFile> Create(std::string_view dos_path, int* err = nullptr);

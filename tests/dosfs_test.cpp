@@ -1,13 +1,20 @@
 // The file-existence tests (the listing-backed one answers as the stat-backed one), listings read
 // ahead, and files written by the writer thread or made ahead.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -218,6 +225,331 @@ TEST(FolderSizes, AnswerAsFileSize) {
       EXPECT_EQ(got, want) << asked << " after " << pause_ms << " ms";
       if (!want) {
         EXPECT_EQ(got_err, want_err) << asked;
+      }
+    }
+  }
+}
+
+// ---- DOS paths on the host
+
+namespace {
+
+// The current folder while it lives, put back after.
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& p) : old_(fs::current_path()) {
+    fs::current_path(p);
+    dosfs::ForgetListings();
+  }
+  ~InFolder() {
+    fs::current_path(old_);
+    dosfs::ForgetListings();
+  }
+
+ private:
+  fs::path old_;
+};
+
+// An environment variable set while it lives.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~EnvVar() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+struct PathCase {
+  const char* dos;
+  const char* host;  // under the test's folder ("@/..."), relative as it stands, or nullptr: none
+};
+
+void ExpectPaths(const fs::path& base, const std::vector<PathCase>& cases) {
+  for (const PathCase& c : cases) {
+    std::optional<std::string> got = dosfs::HostPath(c.dos);
+    if (!c.host) {
+      EXPECT_FALSE(got) << c.dos << " gave " << got.value_or("");
+      continue;
+    }
+    std::string want = c.host;
+    if (want.rfind("@", 0) == 0) want = base.string() + want.substr(1);
+    EXPECT_EQ(got.value_or("(none)"), want) << c.dos;
+  }
+}
+
+}  // namespace
+
+// Drive letters, separators, case, "." and ".." (never above a drive's root), and rooted paths on
+// the drive that holds the current folder (the one mapped deepest).
+TEST(HostPath, MapsDosPathsAsDosReadsThem) {
+  e2e::TempDir dir;
+  const fs::path c = dir / "c";
+  fs::create_directories(c / "files" / "up");
+  fs::create_directories(c / "bbs" / "node");
+  fs::create_directories(c / "bbs" / "dl");
+  Touch(c / "files" / "up" / "Game.Zip");
+  fs::create_directories(dir / "d");
+  EnvVar drive_c("VANTRIX_DRIVE_C", c.string());
+  EnvVar drive_d("VANTRIX_DRIVE_D", (dir / "d").string() + "/");
+  EnvVar drive_e("VANTRIX_DRIVE_E", (c / "bbs").string());
+  InFolder here(c / "bbs" / "node");
+
+  ExpectPaths(dir.path(), {
+                              {"C:\\FILES\\UP\\", "@/c/files/up/"},
+                              {"c:\\files\\up\\GAME.ZIP", "@/c/files/up/Game.Zip"},
+                              {"C:/FILES/UP/game.zip", "@/c/files/up/Game.Zip"},
+                              {"C:\\FILES\\UP\\NEW.ZIP", "@/c/files/up/NEW.ZIP"},
+                              {"C:\\FILES\\\\UP\\\\GAME.ZIP", "@/c/files/up/Game.Zip"},
+                              {"C:\\.\\FILES\\.\\UP\\", "@/c/files/up/"},
+                              {"C:\\FILES\\..\\FILES\\UP\\", "@/c/files/up/"},
+                              {"C:\\FILES\\..\\..\\..\\OUTSIDE\\", "@/c/OUTSIDE/"},
+                              {"C:\\..\\X.TXT", "@/c/X.TXT"},
+                              {"C:..\\FILES", "@/c/files"},
+                              {"C:\\", "@/c"},
+                              {"D:\\NEW\\", "@/d/NEW/"},
+                              {"Q:\\FILES\\", nullptr},
+                              {"q:GAME.ZIP", nullptr},
+                              // Rooted without a drive: on E:, which holds the current folder.
+                              {"\\DL\\", "@/c/bbs/dl/"},
+                              {"\\..\\..\\DL\\", "@/c/bbs/dl/"},
+                              {"\\NODE\\..\\DL", "@/c/bbs/dl"},
+                              // Relative: ".." climbs no higher than E:'s root (one folder up).
+                              {"..\\DL\\", "../dl/"},
+                              {"..\\..\\..\\DL\\", "../dl/"},
+                              {"SUB\\..\\X.TXT", "X.TXT"},
+                              {".\\", "./"},
+                              {"NODEFILE.TXT", "NODEFILE.TXT"},
+                          });
+}
+
+// With no mapped drive holding the current folder, a rooted path is read from the host's root and
+// ".." in a relative path is kept.
+TEST(HostPath, RootedPathWithNoDriveHoldingTheCurrentFolder) {
+  e2e::TempDir dir;
+  fs::create_directories(dir / "c");
+  fs::create_directories(dir / "elsewhere" / "deep");
+  EnvVar drive_c("VANTRIX_DRIVE_C", (dir / "c").string());
+  InFolder here(dir / "elsewhere" / "deep");
+  const std::string tmp = fs::path(dir.path()).parent_path().string();
+  std::string rooted = "\\" + tmp.substr(1) + "\\";  // the temporary folder, without its leading "/"
+  for (char& ch : rooted)
+    if (ch == '/') ch = '\\';
+  EXPECT_EQ(dosfs::HostPath(rooted).value_or("(none)"), tmp + "/");
+  EXPECT_EQ(dosfs::HostPath("..\\..\\X.TXT").value_or("(none)"), "../../X.TXT");
+  EXPECT_EQ(dosfs::HostPath("C:\\..\\X.TXT").value_or("(none)"), (dir / "c").string() + "/X.TXT");
+}
+
+// ---- Files written whole: what the replaced file was stays
+
+namespace {
+std::string Written(const std::string& dos, const std::string& text, int* err = nullptr) {
+  auto out = dosfs::OutFile::Create(dos, err);
+  if (!out) return "(not created)";
+  out->Write(text);
+  return out->Commit() ? "committed" : "(not committed)";
+}
+}  // namespace
+
+// A symbolic link stays a link and the file it ends on (in another folder) gets the text; no
+// temporary file is left in either folder.
+TEST(OutFileReplace, FollowsSymbolicLinks) {
+  e2e::TempDir dir;
+  fs::create_directories(dir / "real");
+  std::ofstream(dir / "real" / "LIST.TXT") << "old";
+  fs::create_symlink("real/LIST.TXT", dir / "FILES.BBS");
+  fs::create_symlink("real/NEW.TXT", dir / "DANGLE.BBS");  // ends on a file not there yet
+  fs::create_symlink("FILES.BBS", dir / "TWICE.BBS");
+  dosfs::ForgetListings();
+  const std::string folder = dir.path().string() + "/";
+  const struct {
+    const char* link;
+    const char* target;
+  } cases[] = {{"FILES.BBS", "real/LIST.TXT"}, {"DANGLE.BBS", "real/NEW.TXT"}, {"TWICE.BBS", "real/LIST.TXT"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Written(folder + c.link, std::string("via ") + c.link), "committed") << c.link;
+    EXPECT_TRUE(fs::is_symlink(dir / c.link)) << c.link;
+    EXPECT_EQ(ReadWhole(dir / c.target), std::string("via ") + c.link) << c.link;
+  }
+  EXPECT_TRUE(Temporaries(dir.path()).empty());
+  EXPECT_TRUE(Temporaries(dir / "real").empty());
+}
+
+// The replacing file has the owner, group and mode of the file it replaces: a root run keeps a list
+// owned by the BBS's user owned by that user.
+TEST(OutFileReplace, KeepsOwnerGroupAndMode) {
+  e2e::TempDir dir;
+  const fs::path list = dir / "FILES.BBS";
+  std::ofstream(list) << "old";
+  const bool root = geteuid() == 0;
+  const uid_t uid = root ? 65534 : geteuid();
+  const gid_t gid = root ? 65534 : getegid();
+  ASSERT_EQ(chown(list.c_str(), uid, gid), 0);
+  ASSERT_EQ(chmod(list.c_str(), 0640), 0);
+  dosfs::ForgetListings();
+  EXPECT_EQ(Written(list.string(), "new"), "committed");
+  struct stat st {};
+  ASSERT_EQ(stat(list.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, uid);
+  EXPECT_EQ(st.st_gid, gid);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadWhole(list), "new");
+}
+
+// A file of more than one hard link is written in place: every name of it has the new text.
+TEST(OutFileReplace, WritesAFileOfSeveralLinksInPlace) {
+  e2e::TempDir dir;
+  std::ofstream(dir / "FILES.BBS") << "old, longer than the new text";
+  fs::create_hard_link(dir / "FILES.BBS", dir / "OTHER.NAM");
+  struct stat before {};
+  ASSERT_EQ(stat((dir / "FILES.BBS").c_str(), &before), 0);
+  dosfs::ForgetListings();
+  EXPECT_EQ(Written((dir / "FILES.BBS").string(), "new"), "committed");
+  struct stat after {};
+  ASSERT_EQ(stat((dir / "FILES.BBS").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadWhole(dir / "OTHER.NAM"), "new");
+  EXPECT_TRUE(Temporaries(dir.path()).empty());
+}
+
+// A FIFO is written in place, never replaced, and opened without waiting: with no reader the
+// create fails at once. A character device is written in place too.
+TEST(OutFileReplace, WritesFifosAndDevicesInPlace) {
+  e2e::TempDir dir;
+  const fs::path fifo = dir / "PIPE.LST";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  dosfs::ForgetListings();
+  int err = 0;
+  EXPECT_EQ(Written(fifo.string(), "x", &err), "(not created)");
+  EXPECT_EQ(err, ENXIO);
+
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(Written(fifo.string(), "through the pipe"), "committed");
+  char buf[64] = {};
+  EXPECT_EQ(read(reader, buf, sizeof buf), 16);
+  EXPECT_EQ(std::string(buf), "through the pipe");
+  close(reader);
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+
+  // Root makes a null device of its own; anyone else reaches the system's through a link, which
+  // they could not replace anyway.
+  const fs::path device = dir / "DEVICE.LST";
+  if (geteuid() == 0)
+    ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  else
+    fs::create_symlink("/dev/null", device);
+  dosfs::ForgetListings();
+  EXPECT_EQ(Written(device.string(), "gone"), "committed");
+  EXPECT_EQ(fs::status(device).type(), fs::file_type::character);
+  EXPECT_TRUE(Temporaries(dir.path()).empty());
+}
+
+// "NUL" in any case, with a folder or an extension, is the null device: nothing is made on disk.
+TEST(OutFileReplace, NulIsTheNullDevice) {
+  e2e::TempDir dir;
+  fs::create_directories(dir / "c" / "files");
+  EnvVar drive("VANTRIX_DRIVE_C", (dir / "c").string());
+  InFolder here(dir.path());
+  for (const char* name : {"NUL", "nul", "Nul.Lst", "C:\\FILES\\NUL", "c/files/nul.bbs", "NUL."}) {
+    EXPECT_EQ(Written(name, "nothing"), "committed") << name;
+    auto appended = dosfs::OutFile::Append(name);
+    ASSERT_TRUE(appended) << name;
+    appended->Write("nothing");
+    EXPECT_TRUE(appended->Commit()) << name;
+  }
+  EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
+  size_t entries = 0;
+  for (const auto& e : fs::recursive_directory_iterator(dir.path())) entries += e.is_directory() ? 0 : 1;
+  EXPECT_EQ(entries, 0u);
+  // Names that only begin like it are files.
+  EXPECT_EQ(Written("NULL.TXT", "a file"), "committed");
+  EXPECT_EQ(ReadWhole(dir / "NULL.TXT"), "a file");
+}
+
+// ---- Temporary files: a recognisable name, and those of runs no longer alive are removed
+
+TEST(OutFileTemporary, NamedForTheFileAndTheProcess) {
+  e2e::TempDir dir;
+  dosfs::ForgetListings();
+  auto out = dosfs::OutFile::Create((dir / "VANTRIX.LST").string());
+  ASSERT_TRUE(out);
+  std::vector<std::string> temps = Temporaries(dir.path());
+  ASSERT_EQ(temps.size(), 1u);
+  const std::string lead = ".VANTRIX.LST.vtx-" + std::to_string(getpid()) + "-";
+  EXPECT_EQ(temps[0].rfind(lead, 0), 0u) << temps[0];
+  EXPECT_EQ(temps[0].size(), lead.size() + 6) << temps[0];
+  out->Discard();
+  EXPECT_TRUE(Temporaries(dir.path()).empty());
+}
+
+// Before a file is first made in a folder, the temporary files of processes that no longer live are
+// removed; those of a live process (another node at work) and other hidden files stay. The folder
+// is searched when the file is new, or when the folder changed after the file was put in place.
+TEST(OutFileTemporary, LeftoversOfDeadRunsAreRemoved) {
+  for (bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing a file" : "a new file");
+    e2e::TempDir dir;
+    if (replacing) std::ofstream(dir / "NEW.LST") << "old";
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string dead_temp = ".VANTRIX.LST.vtx-" + std::to_string(dead) + "-aB3xYz";
+    const std::string live_temp = ".FILES.BBS.vtx-1-Qw3rTy";  // init lives as long as the system
+    const std::vector<std::string> kept = {live_temp, ".hidden", ".VANTRIX.LST.aB3xYz", ".X.vtx-" + std::to_string(dead),
+                                           ".X.vtx-" + std::to_string(dead) + "-toolong1"};
+    for (const std::string& name : kept) std::ofstream(dir / name) << "keep";
+    std::ofstream(dir / dead_temp) << "leftover";
+    fs::create_directory(dir / ("." + std::string("D.vtx-") + std::to_string(dead) + "-folder"));
+    if (replacing) {
+      // The leftovers came after the list was put in place: on a coarse clock that may be the same
+      // instant, so the folder is dated a second later, as the next moment it changes would be.
+      struct stat list {};
+      ASSERT_EQ(stat((dir / "NEW.LST").c_str(), &list), 0);
+      struct timespec times[2] = {{0, UTIME_OMIT}, {list.st_ctim.tv_sec + 1, list.st_ctim.tv_nsec}};
+      ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), times, 0), 0);
+    }
+    dosfs::ForgetListings();
+    EXPECT_EQ(Written((dir / "NEW.LST").string(), "new"), "committed");
+    EXPECT_FALSE(fs::exists(dir / dead_temp));
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_TRUE(fs::is_directory(dir / ("." + std::string("D.vtx-") + std::to_string(dead) + "-folder")));
+  }
+}
+
+// ---- Reading: only regular files are data, and no open waits
+
+TEST(InFileOpen, OnlyARegularFileOpensAndNothingWaits) {
+  e2e::TempDir dir;
+  std::ofstream(dir / "DATA.DIR") << "records";
+  ASSERT_EQ(mkfifo((dir / "FIFO.DIR").c_str(), 0644), 0);  // no writer: a blocking open would wait for ever
+  fs::create_directory(dir / "FOLDER.DIR");
+  fs::create_symlink("/dev/zero", dir / "ZERO.DIR");
+  fs::create_symlink("FIFO.DIR", dir / "LINK.DIR");
+  fs::create_symlink("DATA.DIR", dir / "GOOD.DIR");
+  dosfs::ForgetListings();
+  const struct {
+    const char* name;
+    bool opens;
+  } cases[] = {{"DATA.DIR", true}, {"GOOD.DIR", true},   {"FIFO.DIR", false},
+               {"FOLDER.DIR", false}, {"ZERO.DIR", false}, {"LINK.DIR", false}};
+  for (const auto& c : cases) {
+    for (dosfs::Sharing sharing : {dosfs::Sharing::Compatibility, dosfs::Sharing::DenyWrite}) {
+      int err = 0;
+      auto f = dosfs::InFile::Open((dir / c.name).string(), sharing, &err);
+      EXPECT_EQ(f != nullptr, c.opens) << c.name;
+      if (!c.opens) {
+        EXPECT_NE(err, 0) << c.name;
       }
     }
   }

@@ -363,18 +363,24 @@ struct Interrupted {
   std::vector<std::string> temporary;
 };
 
-// A run of a large BBS whose last directory's .DIR file is a FIFO that no one writes: opening it
-// never returns, so the run is always in the middle when the signal comes, with part of the new
-// report already on disk.
+// A run of a large BBS, with FILES.BBS lists, whose last directory's list is a FIFO that the test
+// holds open and never reads (a pipe of one page): the run waits for that list to be written before
+// its report is put in place, so it is always in the middle when the signal comes, with the new
+// report on disk.
 Interrupted InterruptRun(int signal_number) {
   Interrupted result;
   result.signal_number = signal_number;
   e2e::TempDir dir;
   e2e::MakeBbs(dir.path(), {"--dirs", "300", "--files", "300"});
   bbswriter::WriteFile(dir / "VANTRIX.LST", kOldReport);
-  fs::remove(dir / "DATA" / "DIR00300.DIR");
-  if (mkfifo((dir / "DATA" / "DIR00300.DIR").c_str(), 0644) != 0) {
-    ADD_FAILURE() << "mkfifo";
+  bbswriter::IniValues ini;
+  ini.FileBBS = 1;
+  bbswriter::WriteFile(dir / "VANTRIX.INI", bbswriter::IniText(ini));
+  const fs::path last_list = dir / "FILES" / "DIR00300" / "DIR00300.BBS";
+  int reader = -1;
+  if (mkfifo(last_list.c_str(), 0644) != 0 || (reader = open(last_list.c_str(), O_RDONLY | O_NONBLOCK)) < 0 ||
+      fcntl(reader, F_SETPIPE_SZ, 4096) < 0) {
+    ADD_FAILURE() << "FIFO " << last_list;
     return result;
   }
   pid_t pid = StartLister(dir.path());
@@ -390,6 +396,7 @@ Interrupted InterruptRun(int signal_number) {
   }
   kill(pid, signal_number);
   waitpid(pid, &result.wait_status, 0);
+  close(reader);
   result.report = e2e::ReadFile(dir / "VANTRIX.LST");
   result.temporary = TemporaryReports(dir.path());
   return result;

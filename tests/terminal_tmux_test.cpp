@@ -1,6 +1,10 @@
 // VANTRIX on a real terminal: runs in a detached tmux session on a private socket, typed at with
 // send-keys and read back cell by cell (glyph and PC attribute) with capture-pane.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -487,32 +491,48 @@ TEST_F(TerminalTmux, SmallTerminalShowsTheTopLeftAndANoticeAndRedrawsOnResize) {
 
 // --- the status screen during a run ---------------------------------------------------------------
 
-// A run held at chosen directories: each gate is a FIFO standing as the directory's .DIR file, so the
-// pass waits in its open until the test opens the gate (an empty directory, skipped); the test's open
-// in turn returns only once the pass has reached the gate.
+// A run held while it writes its report: the report is a FIFO that the test reads, so the pass waits
+// in a write whenever the pipe and the report's buffers are full (a few hundred kilobytes of a report
+// of megabytes), until the test reads more of it.
 class TerminalTmuxRun : public TerminalTmux {
  protected:
   static constexpr int kDirs = 500;
   static constexpr int kFiles = 300;
-  static constexpr int kGate1 = 5;
-  static constexpr int kGate2 = 280;
+  static constexpr const char* kPipe = "REPORT.PIP";
 
-  void MakeGatedBbs() {
+  ~TerminalTmuxRun() override {
+    if (reader_ >= 0) close(reader_);
+  }
+  void MakeHeldBbs() {
     e2e::MakeBbs(dir_.path(), {"--dirs", std::to_string(kDirs), "--files", std::to_string(kFiles), "--bench",
                                "--no-files", "--ext", "0"});
-    for (int gate : {kGate1, kGate2}) {
-      std::string path = Gate(gate);
-      ASSERT_EQ(Shell("rm " + Quote(path) + " && mkfifo " + Quote(path)), 0) << path;
+    const fs::path pipe = dir_ / kPipe;
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0) << pipe;
+    reader_ = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // the lister's open then finds a reader
+    ASSERT_GE(reader_, 0) << pipe;
+  }
+  std::vector<std::string> HeldArgs() const { return {std::string("/O") + kPipe}; }
+  // Reads `bytes` more of the report, or (0) all of it until the run has ended and the pipe is empty.
+  void Read(const Session& s, size_t bytes) {
+    const size_t want = report_.size() + bytes;
+    const auto deadline = Clock::now() + kDeadline;
+    char buf[65536];
+    while ((bytes == 0 || report_.size() < want) && Clock::now() < deadline) {
+      ssize_t n = read(reader_, buf, bytes == 0 ? sizeof buf : std::min(sizeof buf, want - report_.size()));
+      if (n > 0) {
+        report_.append(buf, static_cast<size_t>(n));
+        continue;
+      }
+      if (bytes == 0 && n == 0 && s.Ended()) return;
+      pollfd p{reader_, POLLIN, 0};
+      if (poll(&p, 1, 10) < 0 || (p.revents & POLLHUP)) std::this_thread::sleep_for(kPollInterval);
     }
+    EXPECT_TRUE(bytes == 0 ? s.Ended() : report_.size() >= want) << report_.size() << " bytes read";
   }
-  std::string Gate(int n) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "DATA/DIR%05d.DIR", n);
-    return (dir_ / name).string();
-  }
-  void Open(int gate) const { EXPECT_EQ(Shell("timeout 10 sh -c " + Quote(": >" + Quote(Gate(gate)))), 0) << gate; }
 
   e2e::TempDir dir_;
+  int reader_ = -1;
+  std::string report_;  // what was read of it
 };
 
 bool ShowsStatusScreen(const Pane& p) {
@@ -536,8 +556,8 @@ long NumberBefore(const std::string& text, const std::string& label) {
 }
 
 TEST_F(TerminalTmuxRun, StatusScreenThenQuietModeThenAbortWithTotals) {
-  MakeGatedBbs();
-  Session s(dir_.path(), {});
+  MakeHeldBbs();
+  Session s(dir_.path(), HeldArgs());
   ASSERT_TRUE(s.started());
   Pane pane("");
   ASSERT_TRUE(s.WaitForPane(ShowsStatusScreen, &pane)) << pane.Dump();
@@ -568,27 +588,31 @@ TEST_F(TerminalTmuxRun, StatusScreenThenQuietModeThenAbortWithTotals) {
   EXPECT_EQ(s.Variable("cursor_flag"), "0");
 
   s.Keys("F");
-  Open(kGate1);
+  Read(s, 1 << 20);  // more than the report's buffers: the pass goes on for many records
   const std::string quiet = "Vantrix v2.10 is now in QUIET {fast} mode.";
   ASSERT_TRUE(s.WaitForPane([&](const Pane& p) { return p.Has(3, 25, quiet); }, &pane)) << pane.Dump();
   EXPECT_EQ(pane.AttrOf(3, 25, 42), 0x0C);
   EXPECT_FALSE(s.Ended());
 
-  Open(kGate2);
+  // The run waits for the pipe again; it takes the key before its next record.
+  size_t entries_before_key = 0;
+  for (size_t at = report_.find("\r\n"); at != std::string::npos; at = report_.find("\r\n", at + 2))
+    ++entries_before_key;
   s.Keys("x");
+  Read(s, 0);
   ASSERT_TRUE(s.WaitForEnd());
   EXPECT_EQ(s.Status(), 0);
   ExpectRestored(s, true);
 
-  // The abort came after the second gate, well before the end: the run listed every record before
-  // the gate, but not all directories.
+  // The abort came after everything read before the key, well before the end: not all directories
+  // were listed.
   std::string log = e2e::ReadFile(dir_ / "VANTRIX.LOG");
-  std::string report = e2e::ReadFile(dir_ / "VANTRIX.LST");
+  const std::string& report = report_;
   EXPECT_NE(log.find("[Log file closed (finished): "), std::string::npos) << log.substr(log.size() - 300);
   long processed = NumberBefore(log, " files processed -- ");
   long listed = NumberAfter(report, "Total Number of Files Listed: ");
   EXPECT_EQ(listed, processed);
-  EXPECT_GE(listed, long{kFiles} * (kGate2 - 2) + 1);
+  EXPECT_GE(listed, static_cast<long>(entries_before_key) - 10);  // less the header's lines
   EXPECT_LT(listed, long{kFiles} * (kDirs - 2));
   EXPECT_NE(report.find("Total Number of Bytes: "), std::string::npos);
 }
@@ -603,8 +627,8 @@ void PrintTo(const SignalCase& c, std::ostream* os) { *os << "SIG" << c.name << 
 class TerminalTmuxSignal : public TerminalTmuxRun, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(TerminalTmuxSignal, TheTerminalIsRestoredAndTheSignalEndsTheProgram) {
-  MakeGatedBbs();
-  Session s(dir_.path(), {});
+  MakeHeldBbs();
+  Session s(dir_.path(), HeldArgs());
   ASSERT_TRUE(s.started());
   Pane pane("");
   ASSERT_TRUE(s.WaitForPane(ShowsStatusScreen, &pane)) << pane.Dump();
