@@ -111,7 +111,7 @@ void SwitchI(Run& run, const std::string& value) {
     if (name.empty()) run.bye(15, "/I: was used, but no filename was specified!");
     run.INI.IFile = kTempIncName;
     // A name of this run's own: runs on two nodes at once never read or remove each other's file.
-    run.TempIncFile = Format("%s.%d", kTempIncName, platform::ProcessId());
+    run.TempIncFile = dosfs::OwnFileName(kTempIncName);
     run.IncFileOnDisk = run.TempIncFile;
     if (!run.TempIncRemover) {
       std::string host = dosfs::HostPath(run.TempIncFile).value_or(run.TempIncFile);

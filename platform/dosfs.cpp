@@ -701,23 +701,26 @@ int StatTarget(const std::string& host, std::string* target, struct stat* st) {
   return stat(target->c_str(), st) == 0 ? 0 : errno;
 }
 
-// The marker of the temporary files of this program: ".NAME.vtx-PID-XXXXXX".
+// The marker of the temporary files of this program, ".NAME.vtx-PID-XXXXXX", and of a run's own
+// files, ".NAME.vtx-PID".
 constexpr std::string_view kTempMark = ".vtx-";
 
-// The process that made a temporary file of ours, or 0 when the name is not one.
+// The process that made a temporary file or a run's own file, or 0 when the name is not one.
 pid_t TemporaryFileOwner(std::string_view name) {
   if (name.size() < 2 || name.front() != '.') return 0;
   size_t mark = name.rfind(kTempMark);
   if (mark == std::string_view::npos || mark == 0) return 0;
   std::string_view rest = name.substr(mark + kTempMark.size());
   size_t dash = rest.find('-');
-  if (dash == 0 || dash == std::string_view::npos || dash > 9 || rest.size() - dash - 1 != 6) return 0;
+  if (dash == std::string_view::npos) dash = rest.size();  // a run's own file
+  else if (rest.size() - dash - 1 != 6) return 0;
+  if (dash == 0 || dash > 9) return 0;
   long pid = 0;
   for (char c : rest.substr(0, dash)) {
     if (c < '0' || c > '9') return 0;
     pid = pid * 10 + (c - '0');
   }
-  for (char c : rest.substr(dash + 1))
+  for (char c : rest.substr(std::min(dash + 1, rest.size())))
     if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
   return pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
 }
@@ -912,6 +915,13 @@ TempAhead& MadeAhead() {
 }  // namespace
 
 void PrepareCreate(std::string_view dos_path) { MadeAhead().Start(dos_path); }
+
+std::string OwnFileName(std::string_view dos_name) {
+  size_t leaf = dos_name.find_last_of("\\/:");
+  leaf = leaf == std::string_view::npos ? 0 : leaf + 1;
+  return std::string(dos_name.substr(0, leaf)) + "." + std::string(dos_name.substr(leaf)) + std::string(kTempMark) +
+         std::to_string(getpid());
+}
 
 void DropPreparedFile() { MadeAhead().Drop(); }
 

@@ -198,6 +198,11 @@ class OutFile {
 // want (making a file can wait on the disk). One made ahead and not asked for is removed by the
 // next PrepareCreate, by DropPreparedFile, or at exit.
 void PrepareCreate(std::string_view dos_path);
+
+// The name of a file that belongs to this run alone, beside `dos_name` (".NAME.vtx-PID" in its
+// folder): no other run uses it, and once the run is gone a later run's sweep of leftovers in that
+// folder removes it, as it removes temporary files.
+std::string OwnFileName(std::string_view dos_name);
 void DropPreparedFile();
 
 // Removes the temporary files of every OutFile not yet committed. Safe to call from a signal

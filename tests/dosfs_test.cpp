@@ -506,10 +506,13 @@ TEST(OutFileTemporary, LeftoversOfDeadRunsAreRemoved) {
     ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
     const std::string dead_temp = ".VANTRIX.LST.vtx-" + std::to_string(dead) + "-aB3xYz";
     const std::string live_temp = ".FILES.BBS.vtx-1-Qw3rTy";  // init lives as long as the system
-    const std::vector<std::string> kept = {live_temp, ".hidden", ".VANTRIX.LST.aB3xYz", ".X.vtx-" + std::to_string(dead),
-                                           ".X.vtx-" + std::to_string(dead) + "-toolong1"};
+    const std::string dead_own = ".X.vtx-" + std::to_string(dead);  // a file of a dead run's own
+    const std::vector<std::string> kept = {live_temp, ".hidden", ".VANTRIX.LST.aB3xYz",
+                                           ".X.vtx-" + std::to_string(dead) + "-toolong1", ".X.vtx-1",
+                                           ".X.vtx-" + std::to_string(dead) + "x"};
     for (const std::string& name : kept) std::ofstream(dir / name) << "keep";
     std::ofstream(dir / dead_temp) << "leftover";
+    std::ofstream(dir / dead_own) << "leftover";
     fs::create_directory(dir / ("." + std::string("D.vtx-") + std::to_string(dead) + "-folder"));
     if (replacing) {
       // The leftovers came after the list was put in place: on a coarse clock that may be the same
@@ -522,6 +525,7 @@ TEST(OutFileTemporary, LeftoversOfDeadRunsAreRemoved) {
     dosfs::ForgetListings();
     EXPECT_EQ(Written((dir / "NEW.LST").string(), "new"), "committed");
     EXPECT_FALSE(fs::exists(dir / dead_temp));
+    EXPECT_FALSE(fs::exists(dir / dead_own));
     for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
     EXPECT_TRUE(fs::is_directory(dir / ("." + std::string("D.vtx-") + std::to_string(dead) + "-folder")));
   }
@@ -553,4 +557,11 @@ TEST(InFileOpen, OnlyARegularFileOpensAndNothingWaits) {
       }
     }
   }
+}
+
+TEST(OutFileTemporary, ARunsOwnFileIsNamedForTheRunBesideTheName) {
+  const std::string pid = std::to_string(getpid());
+  EXPECT_EQ(dosfs::OwnFileName("VANTRIX.$$$"), ".VANTRIX.$$$.vtx-" + pid);
+  EXPECT_EQ(dosfs::OwnFileName("DATA\\X.INC"), "DATA\\.X.INC.vtx-" + pid);
+  EXPECT_EQ(dosfs::OwnFileName("C:X.INC"), "C:.X.INC.vtx-" + pid);
 }

@@ -276,12 +276,19 @@ TEST(ReplacedFiles, LeftoversOfDeadRunsAreRemoved) {
   ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
   const std::string dead_temp = ".VANTRIX.LST.vtx-" + std::to_string(dead) + "-k2Jd9Q";
   const std::string live_temp = ".VANTRIX.LST.vtx-" + std::to_string(getpid()) + "-Zq81mA";
+  // The one-line inclusion file of /I:, a file of its run's own, left by a run killed with SIGKILL.
+  const std::string dead_own = ".VANTRIX.$$$.vtx-" + std::to_string(dead);
+  const std::string live_own = ".VANTRIX.$$$.vtx-" + std::to_string(getpid());
   bbswriter::WriteFile(dir / dead_temp, std::string(1 << 16, 'x'));
   bbswriter::WriteFile(dir / live_temp, "another node's report in the making");
+  bbswriter::WriteFile(dir / dead_own, "UPLOADS\r\n");
+  bbswriter::WriteFile(dir / live_own, "PICS\r\n");
   minibbs::Outcome o = minibbs::RunIn(dir.path(), std::vector<std::string>{});
   EXPECT_EQ(o.status, 0);
   EXPECT_FALSE(fs::exists(dir / dead_temp));
   EXPECT_TRUE(fs::exists(dir / live_temp));
+  EXPECT_FALSE(fs::exists(dir / dead_own));
+  EXPECT_TRUE(fs::exists(dir / live_own));
 }
 
 // ---- Paths stay on their drive

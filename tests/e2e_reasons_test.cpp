@@ -201,7 +201,7 @@ std::vector<ReasonCase> Cases() {
                {"/I:PICS"},
                {},
                [](const fs::path&, const fs::path& scratch, e2e::RunOptions& o) {
-                 o.binary = minibbs::Wrapper(scratch, "blocked", "mkdir \"VANTRIX.\\$\\$\\$.$$\"");
+                 o.binary = minibbs::Wrapper(scratch, "blocked", "mkdir \".VANTRIX.\\$\\$\\$.vtx-$$\"");
                },
                14,
                kOpened + kEarly + "!!! Shutting down: Reason #14 - Could not open temp. file!\n" + kError});

@@ -108,7 +108,7 @@ TEST(ListerSignalAfterIColon, RemovesTheRunsOwnVantrixTemporaryInclusionFile) {
   options.args = {"/I:UPLOADS", "/DS300"};
   e2e::Started run(bbs.dir(), options);
   ASSERT_TRUE(run.WaitFor([&] { return AtErrorScreen(run); })) << run.Err();
-  const fs::path own = bbs.dir() / ("VANTRIX.$$$." + std::to_string(run.pid()));
+  const fs::path own = bbs.dir() / (".VANTRIX.$$$.vtx-" + std::to_string(run.pid()));
   EXPECT_TRUE(fs::exists(own));
   ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
   int status = run.Wait();
