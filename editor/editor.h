@@ -28,18 +28,18 @@ struct Editor {
   // A line for standard error once the terminal is given back (why the editor ended, headless).
   std::string ExitNote;
 
-  // Log, debug lines and shutdown (vtxc_lbt).
+  // Log, debug lines and shutdown (log.cpp).
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void LogText(std::string_view text);
   void Debug(const char* format, ...) __attribute__((format(printf, 2, 3)));
   [[noreturn]] void bye(int reason, const char* format, ...) __attribute__((format(printf, 3, 4)));
 };
 
-// vtxc_screens: the form and the maker's screen (the error screen is shared with the lister).
+// screens.cpp: the form and the maker's screen (the error screen is shared with the lister).
 extern const ScreenImageBytes CONFIGSCREEN;
 extern const ScreenImageBytes CONFIGSCREEN1;
 
-// vtxc_msc
+// field_editor.cpp
 // Edits a field of `maxlen` cells (at most 80) at the cursor, starting from `s1`, until Enter (or the
 // end of input); typed letters are upper-cased unless `low` is set. Returns the length of `*s`.
 uint8_t Input(std::string* s, std::string_view s1, uint8_t maxlen, uint8_t low, uint8_t Color);
