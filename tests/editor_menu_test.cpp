@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/error_screen.h"
-#include "editor/editor.h"
+#include "editor/screens.h"
 #include "platform/console.h"
 #include "tests/support/e2e.h"
 #include "tools/bbs_writer.h"
