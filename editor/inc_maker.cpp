@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -39,17 +40,27 @@ bool CopyFile(std::string_view from, std::string_view to, int* err) {
   return copied && !ec;
 }
 
-// The backup put back as the default inclusion file; the rename replaces it in one step.
-void RestoreBackup(const std::string& backup, const std::string& default_file) {
-  auto from = dosfs::HostPath(backup);
-  auto to = dosfs::HostPath(default_file);
-  if (!from || !to) return;
-  std::error_code ec;
-  std::filesystem::rename(*from, *to, ec);
-  dosfs::ForgetListings();
-}
+// The copy of the default inclusion file that keeps it while the new list is written, when the
+// default file existed.
+struct Backup {
+  std::string TempFile;
+  bool made = false;
 
-bool Exists(std::string_view name) { return dosfs::Attributes(name) == 0; }
+  bool Present() const { return made && dosfs::Attributes(TempFile) == 0; }
+  // Puts the copy back as the default file; the rename replaces it in one step.
+  void Restore(const std::string& default_file) const {
+    if (!Present()) return;
+    auto from = dosfs::HostPath(TempFile);
+    auto to = dosfs::HostPath(default_file);
+    if (!from || !to) return;
+    std::error_code ec;
+    std::filesystem::rename(*from, *to, ec);
+    dosfs::ForgetListings();
+  }
+  void Drop() const {
+    if (Present()) dosfs::Remove(TempFile);
+  }
+};
 
 // A key among Y, N, A and Q (upper-cased); the end of input counts as Q.
 int WalkKey(platform::Console& con) {
@@ -61,89 +72,94 @@ int WalkKey(platform::Console& con) {
   }
 }
 
-}  // namespace
-
-uint8_t INCMaker(Editor& ed) {
+// The maker's screen and the new file's name, proposed as the default file's; empty when the
+// operator gave none.
+std::string AskForName(const Editor& ed) {
   platform::Console& con = platform::TheConsole();
   con.ClrScr();
   DisplayScreen(0);
   print(1, 2, "\x03kPlease name this inclusion file:");
   print(1, 3, "\x03kPress ESC to abort             :");
-
   std::string name;
   con.GotoXY(35, 3);
   Input(&name, ed.INI.IFile, 45, 0, 0x1F);
   Cover_Up(72, 25, 7, 0);
-  if (name.empty()) return 1;
-  const std::string FileName = name;
-  const std::string default_file = ed.INI.IFile;
+  return name;
+}
 
-  std::string TempFile;
-  bool backup = false;
-  if (FileExist(ed, default_file)) {
-    TempFile = Format("%s.TMP", StripExtension(default_file).c_str());
-    // A default file that is itself named *.TMP is not deleted as its own backup; the copy then fails.
-    if (dosfs::HostPath(TempFile) != dosfs::HostPath(default_file)) dosfs::Remove(TempFile);
-    // The copy is made here, not by the interpreter; its trace is the command line that would make it.
-    std::string command = Format("COPY %s %s > NUL", default_file.c_str(), TempFile.c_str());
-    if (command.size() > 160) command.resize(160);
-    ed.Debug("Commandline: %s", command.c_str());
-    int error = 0;
-    if (!CopyFile(default_file, TempFile, &error)) {
-      SystemError(ed, error, TempFile);
-      Cover_Up(1, 22, 79, 0);
-      print(1, 22, "\x03lCannot make temporary INC file, aborting!  \x03" "2Press any key!");
-      con.GetPlainKey();
-      return 0;
-    }
-    backup = true;
+// Copies the default inclusion file, when there is one, to its name with the extension ".TMP".
+// False when the copy failed, after saying so on the screen and waiting for a key.
+bool MakeBackup(Editor& ed, const std::string& default_file, Backup* backup) {
+  if (!FileExist(ed, default_file)) return true;
+  backup->TempFile = Format("%s.TMP", StripExtension(default_file).c_str());
+  // A default file that is itself named *.TMP is not deleted as its own backup; the copy then fails.
+  if (dosfs::HostPath(backup->TempFile) != dosfs::HostPath(default_file)) dosfs::Remove(backup->TempFile);
+  // The copy is made here, not by the interpreter; its trace is the command line that would make it.
+  std::string command = Format("COPY %s %s > NUL", default_file.c_str(), backup->TempFile.c_str());
+  if (command.size() > 160) command.resize(160);
+  ed.Debug("Commandline: %s", command.c_str());
+  int error = 0;
+  if (!CopyFile(default_file, backup->TempFile, &error)) {
+    SystemError(ed, error, backup->TempFile);
+    Cover_Up(1, 22, 79, 0);
+    print(1, 22, "\x03lCannot make temporary INC file, aborting!  \x03" "2Press any key!");
+    platform::TheConsole().GetPlainKey();
+    return false;
   }
-  auto backup_present = [&] { return backup && Exists(TempFile); };
+  backup->made = true;
+  return true;
+}
 
-  Cover_Up(1, 2, 80, 0);
-  Cover_Up(1, 3, 80, 0);
-  bool All = false;
-  bool Finished = false;
+// The BBS's directory table, found through CONFIG.DAT's data folder, and the configuration.
+struct DirectoryTable {
+  ConfigRec syscfg;
+  std::unique_ptr<dosfs::InFile> file;
+};
 
+// Opens the directory table; nothing, after the log line, when CONFIG.DAT or the table is missing or
+// cannot be opened.
+DirectoryTable OpenDirectoryTable(Editor& ed) {
+  DirectoryTable table;
   if (!FileExist(ed, "CONFIG.DAT")) {
     ed.Log("!!>ERROR: CONFIG.DAT not found in current directory!");
-    return 0;
+    return table;
   }
-  ConfigRec syscfg;
   {
     auto f = dosfs::InFile::Open("CONFIG.DAT", dosfs::Sharing::DenyReadWrite);
     if (!f) {
       ed.Log("!!>ERROR: Could not open CONFIG.DAT for reading!");
-      return 0;
+      return table;
     }
-    syscfg = DecodeConfigRec(f->ReadAll(kConfigRecSize));
+    table.syscfg = DecodeConfigRec(f->ReadAll(kConfigRecSize));
   }
-
-  std::string dirs_name = FormatCut(160, "%sDIRS.DAT", syscfg.datadir.c_str());
+  std::string dirs_name = FormatCut(160, "%sDIRS.DAT", table.syscfg.datadir.c_str());
   if (!FileExist(ed, dirs_name)) {
     ed.Log("ERROR: Could not find %s!", dirs_name.c_str());
-    return 0;
+    return table;
   }
-  auto dirs = dosfs::InFile::Open(dirs_name, dosfs::Sharing::DenyReadWrite);
-  if (!dirs) {
-    ed.Log("ERROR: Could not open %s for reading!", dirs_name.c_str());
-    return 0;
-  }
-  const uint32_t NumberDirectories = static_cast<uint32_t>(dirs->Length() / kDirectoryRecSize);
+  table.file = dosfs::InFile::Open(dirs_name, dosfs::Sharing::DenyReadWrite);
+  if (!table.file) ed.Log("ERROR: Could not open %s for reading!", dirs_name.c_str());
+  return table;
+}
 
-  auto INCFile = Refused(ed, FileName, BbsFiles(true, &syscfg)) ? nullptr : TextFile::Create(FileName);
-  if (!INCFile) {
-    dirs.reset();
-    ed.Log("ERROR: Could not open temporary INC for writing!");
-    return 0;
-  }
-
+// How the walk ended: whether any directory was chosen, and whether the operator quit it.
+struct Walk {
   bool Ok1 = false;
-  for (uint32_t i = 0; i < NumberDirectories && !Finished; ++i) {
+  bool Finished = false;
+};
+
+// Shows each directory of the table in turn and writes those the operator takes (Y, or A for all
+// the rest) to the new file, until the end of the table or Q.
+Walk WalkDirectories(Editor& ed, dosfs::InFile& dirs, TextFile& INCFile, const std::string& FileName) {
+  platform::Console& con = platform::TheConsole();
+  const uint32_t NumberDirectories = static_cast<uint32_t>(dirs.Length() / kDirectoryRecSize);
+  Walk walk;
+  bool All = false;
+  for (uint32_t i = 0; i < NumberDirectories && !walk.Finished; ++i) {
     std::string counter = Format("\x03n\x05" "1%u of %u", i + 1, NumberDirectories);
     PrintText(center(counter, 80), 11, counter);
     uint8_t record[kDirectoryRecSize] = {};
-    dirs->ReadAt(static_cast<uint32_t>(i * kDirectoryRecSize), record, sizeof record);
+    dirs.ReadAt(static_cast<uint32_t>(i * kDirectoryRecSize), record, sizeof record);
     DirectoryRec DirectoryInfo = DecodeDirectoryRec(record);
     print(3, 14, "\x03o\x05" "1%-9s", DirectoryInfo.filename.c_str());
     print(3, 17, "\x03o\x05" "1%-41s", DirectoryInfo.name.c_str());
@@ -152,28 +168,62 @@ uint8_t INCMaker(Editor& ed) {
     if (!All) {
       switch (WalkKey(con)) {
         case 'Y':
-          Ok = Ok1 = true;
+          Ok = walk.Ok1 = true;
           break;
         case 'N':
           Ok = false;
           break;
         case 'A':
-          Ok = Ok1 = All = true;
+          Ok = walk.Ok1 = All = true;
           break;
         default:
           Ok = false;
-          Finished = true;
+          walk.Finished = true;
           break;
       }
     }
     if (Ok) {
       ed.Log("\xF0\xF0\xF0 %s added to %s (inclusion file)", DirectoryInfo.filename.c_str(), FileName.c_str());
-      INCFile->Put(DirectoryInfo.filename);
-      INCFile->Put("\n");
+      INCFile.Put(DirectoryInfo.filename);
+      INCFile.Put("\n");
     }
   }
-  dirs.reset();
-  bool written = INCFile->Commit();
+  return walk;
+}
+
+// Asks whether to keep the new file, and then whether to make it the default (in memory, until the
+// editor saves). False when the operator does not keep it.
+bool AskToKeep(Editor& ed, const std::string& FileName) {
+  platform::Console& con = platform::TheConsole();
+  print(16, 20, "\x03jKeep this inclusion file?  Must press Y to keep!");
+  if (Upper(con.GetPlainKey()) != 'Y') return false;
+  print(21, 21, "\x03jMake this your default inclusion file?");
+  if (Upper(con.GetPlainKey()) == 'Y') ed.INI.IFile = FileName;
+  return true;
+}
+
+}  // namespace
+
+uint8_t INCMaker(Editor& ed) {
+  const std::string FileName = AskForName(ed);
+  if (FileName.empty()) return 1;
+  const std::string default_file = ed.INI.IFile;
+  Backup backup;
+  if (!MakeBackup(ed, default_file, &backup)) return 0;
+  Cover_Up(1, 2, 80, 0);
+  Cover_Up(1, 3, 80, 0);
+
+  DirectoryTable table = OpenDirectoryTable(ed);
+  if (!table.file) return 0;
+  auto INCFile = Refused(ed, FileName, BbsFiles(true, &table.syscfg)) ? nullptr : TextFile::Create(FileName);
+  if (!INCFile) {
+    table.file.reset();
+    ed.Log("ERROR: Could not open temporary INC for writing!");
+    return 0;
+  }
+  const Walk walk = WalkDirectories(ed, *table.file, *INCFile, FileName);
+  table.file.reset();
+  const bool written = INCFile->Commit();
   INCFile.reset();
   dosfs::ForgetListings();
   if (!written) {
@@ -181,19 +231,13 @@ uint8_t INCMaker(Editor& ed) {
     return 0;
   }
 
-  if (Finished && !Ok1 && backup_present()) RestoreBackup(TempFile, default_file);
-
-  if (Ok1) {
-    print(16, 20, "\x03jKeep this inclusion file?  Must press Y to keep!");
-    if (Upper(con.GetPlainKey()) == 'Y') {
-      print(21, 21, "\x03jMake this your default inclusion file?");
-      if (Upper(con.GetPlainKey()) == 'Y') ed.INI.IFile = FileName;
-    } else {
-      dosfs::Remove(FileName);
-      if (backup_present()) RestoreBackup(TempFile, default_file);
-    }
+  // Quitting before any directory was chosen, or not keeping the new list, leaves the default file
+  // as it was.
+  if (walk.Finished && !walk.Ok1) backup.Restore(default_file);
+  if (walk.Ok1 && !AskToKeep(ed, FileName)) {
+    dosfs::Remove(FileName);
+    backup.Restore(default_file);
   }
-
-  if (backup_present()) dosfs::Remove(TempFile);
+  backup.Drop();
   return 1;
 }
