@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/log_writer.h"
+#include "common/run_log.h"
 #include "common/protected_files.h"
 #include "common/settings.h"
 #include "common/textfile.h"
@@ -15,10 +16,8 @@
 #include "platform/serial.h"
 
 constexpr const char* kVersion = "Vantrix v2.10";
-constexpr const char* kLogName = "VANTRIX.LOG";
 constexpr const char* kTempIncName = "VANTRIX.$$$";
 constexpr const char* kEditorName = "VTXCFG.EXE";
-constexpr const char* kLogTimeFormat = "%B %d, %Y at %H:%M.%S";
 
 // Thrown to end the program with an exit status; main catches it. bye() and the direct exits use it.
 struct ProgramExit {
