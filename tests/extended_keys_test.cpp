@@ -12,7 +12,7 @@
 
 #include "editor/editor.h"
 #include "lister/run.h"
-#include "lister/vtx_screens.h"
+#include "lister/screens.h"
 #include "platform/console.h"
 #include "tests/support/e2e.h"
 #include "tests/support/mini_bbs.h"

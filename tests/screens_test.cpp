@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lister/run.h"
-#include "lister/vtx_screens.h"
+#include "lister/screens.h"
 #include "platform/console.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "common/output.h"
 #include "lister/run.h"
-#include "lister/vtx_screens.h"
+#include "lister/screens.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "tests/support/e2e.h"

@@ -1,6 +1,6 @@
 // The lister's stored screen images, drawn at compile time from boxes, texts and shadows, and
 // DisplayScreen.
-#include "lister/vtx_screens.h"
+#include "lister/screens.h"
 
 #include <iterator>
 #include <string>

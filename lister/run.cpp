@@ -6,7 +6,7 @@
 #include "common/output.h"
 #include "common/strings.h"
 #include "lister/run.h"
-#include "lister/vtx_screens.h"
+#include "lister/screens.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"

@@ -9,7 +9,7 @@
 #include "common/strings.h"
 #include "lister/ext_index.h"
 #include "lister/run.h"
-#include "lister/vtx_screens.h"
+#include "lister/screens.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 

@@ -4,7 +4,7 @@
 #include "common/format.h"
 #include "common/output.h"
 #include "lister/run.h"
-#include "lister/vtx_screens.h"
+#include "lister/screens.h"
 #include "platform/clock.h"
 #include "platform/probes.h"
 
