@@ -17,6 +17,10 @@ uint8_t FileExist(RunLog& log, std::string_view name) {
   return ExistenceResult(log, name, dosfs::Attributes(name)) ? 1 : 0;
 }
 
+bool ListedFileExist(RunLog& log, std::string_view name) {
+  return ExistenceResult(log, name, dosfs::ListedAttributes(name));
+}
+
 void SystemError(RunLog& log, int error, std::string_view file) {
   const std::string f(file);
   const char* who = log.style().program_words;

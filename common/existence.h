@@ -8,6 +8,8 @@
 
 // 1 when `name` exists; else 0, after the SystemError line for it (none for a name holding ".EXT").
 uint8_t FileExist(RunLog& log, std::string_view name);
+// FileExist for the files of one folder, tested one after the other (dosfs::ListedAttributes).
+bool ListedFileExist(RunLog& log, std::string_view name);
 // FileExist's answer and log line for an attribute test already made (0 or an errno value).
 bool ExistenceResult(RunLog& log, std::string_view name, int error);
 // The line for errno `error` about `file`: not found, no permission, no memory, an argument list too

@@ -5,6 +5,7 @@
 
 #include "common/long_options.h"
 #include "lister/run.h"
+#include "lister/version.h"
 #include "platform/memory.h"
 #include "platform/signals.h"
 

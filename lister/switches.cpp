@@ -1,11 +1,19 @@
 // The switch parser: every switch that acts in command-line order.
+#include "lister/switches.h"
+
 #include <cctype>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 
+#include "common/existence.h"
 #include "common/format.h"
+#include "common/shutdown.h"
 #include "common/strings.h"
-#include "lister/run.h"
-#include "platform/probes.h"
+#include "common/textfile.h"
+#include "lister/filenames.h"
+#include "platform/dosfs.h"
 #include "platform/signals.h"
 
 namespace {
@@ -14,9 +22,9 @@ constexpr size_t kFilesBbsNameLimit = 12;
 constexpr size_t kCdromDriveLimit = 10;
 
 // A file name longer than its field is refused, not cut to the name of another file.
-bool NameFits(Run& run, const char* which, const std::string& name, size_t limit) {
+bool NameFits(RunLog& log, const char* which, const std::string& name, size_t limit) {
   if (name.size() <= limit) return true;
-  run.Log("ERR: %s file name is longer than %u characters: %s", which, static_cast<unsigned>(limit), name.c_str());
+  log.Log("ERR: %s file name is longer than %u characters: %s", which, static_cast<unsigned>(limit), name.c_str());
   return false;
 }
 
@@ -36,275 +44,286 @@ int64_t SaturatingNumber(std::string_view s) {
 
 bool Flip(bool& flag) { return flag = !flag; }
 
-void SwitchA(Run& run, const std::string& value) {
+// What the switches change and use.
+struct Parser {
+  Options& options;
+  RunLog& log;
+  const ConfigRec& syscfg;
+  OutputGuard& guard;
+  TemporaryInclusion& temporary;
+};
+
+void SwitchA(Parser& p, const std::string& value) {
   if (!value.empty() && value[0] == '!') {
     std::string name = value.size() > 1 ? value.substr(1) : "VANTRIX.INC";
     // A refused name builds nothing: the run ends as a failed build does.
-    if (!NameFits(run, "/A!", name, kFileNameLimit))
-      run.bye(13, "Error creating %s -- inclusion file.", name.c_str());
-    run.Log("/A! (Created new inclusion file called %s)", name.c_str());
-    if (!CreateInclusionFile(run, name)) run.bye(13, "Error creating %s -- inclusion file.", name.c_str());
-    run.bye(0, "Created new inclusion file called %s", name.c_str());
+    if (!NameFits(p.log, "/A!", name, kFileNameLimit))
+      throw Ending(Reason::kInclusionFileNotMade, {name});
+    p.log.Log("/A! (Created new inclusion file called %s)", name.c_str());
+    if (!CreateInclusionFile(p.syscfg, p.log, p.guard, name)) throw Ending(Reason::kInclusionFileNotMade, {name});
+    throw Ending(Reason::kInclusionFileMade, {name});
   }
-  if (!NameFits(run, "/A", value, kFileNameLimit)) run.bye(13, "Error creating %s -- inclusion file.", value.c_str());
-  run.INI.IFile = value.empty() ? "VANTRIX.INC" : value;
-  run.IncFileOnDisk.clear();
-  run.Log("/A (Created new inclusion file called %s)", run.INI.IFile.c_str());
-  if (!CreateInclusionFile(run, run.INI.IFile))
-    run.bye(13, "Error creating %s -- inclusion file.", run.INI.IFile.c_str());
+  if (!NameFits(p.log, "/A", value, kFileNameLimit)) throw Ending(Reason::kInclusionFileNotMade, {value});
+  p.options.INI.IFile = value.empty() ? "VANTRIX.INC" : value;
+  p.options.IncFileOnDisk.clear();
+  p.log.Log("/A (Created new inclusion file called %s)", p.options.INI.IFile.c_str());
+  if (!CreateInclusionFile(p.syscfg, p.log, p.guard, p.options.INI.IFile))
+    throw Ending(Reason::kInclusionFileNotMade, {p.options.INI.IFile});
 }
 
-void SwitchD(Run& run, const std::string& value) {
+void SwitchD(Parser& p, const std::string& value) {
   if (value == "EBUG") {
-    run.OkDebug = 1;
-    run.Log("/DEBUG -- Turning DEBUG information ON.");
+    p.log.SetOkDebug(true);
+    p.log.Log("/DEBUG -- Turning DEBUG information ON.");
     return;
   }
   if (value.empty()) return;
   char c = value[0];
   std::string v = value.substr(1);
-  run.Log("/D%c switch (DSL/DAR checking)", c);
+  p.log.Log("/D%c switch (DSL/DAR checking)", c);
   if (v.empty()) {
     if (c == 'S' || c == 'A')
-      run.Log("ERR: /D%c was used, but no value was specified", c);
+      p.log.Log("ERR: /D%c was used, but no value was specified", c);
     else
-      run.Log("ERR: /D%c was used.  Only /DSx and /DAx are valid", c);
+      p.log.Log("ERR: /D%c was used.  Only /DSx and /DAx are valid", c);
     return;
   }
   if (c == 'S') {
     int64_t level = SaturatingNumber(v);
-    if (level < 0 || level > 255) run.bye(11, "DSL entered was not between 0 and 255!");
-    run.DSL = static_cast<uint8_t>(level);
-    run.Log("   Including directories with DSL > %u", static_cast<unsigned>(run.DSL));
+    if (level < 0 || level > 255) throw Ending(Reason::kDslOutOfRange);
+    p.options.DSL = static_cast<uint8_t>(level);
+    p.log.Log("   Including directories with DSL > %u", static_cast<unsigned>(p.options.DSL));
   } else if (c == 'A') {
     char letter = v[0];
-    if (letter < 'A' || letter > 'P') run.bye(12, "DAR entered was not between A and P!");
-    run.DAR = static_cast<uint16_t>(1u << (letter - 'A'));
-    run.Log("   Including directories with DAR %c", letter);
+    if (letter < 'A' || letter > 'P') throw Ending(Reason::kDarOutOfRange);
+    p.options.DAR = static_cast<uint16_t>(1u << (letter - 'A'));
+    p.log.Log("   Including directories with DAR %c", letter);
   } else {
-    run.Log("ERR: /D%c was used.  Only /DSx and /DAx are valid", c);
+    p.log.Log("ERR: /D%c was used.  Only /DSx and /DAx are valid", c);
   }
 }
 
-void SwitchF(Run& run, const std::string& value) {
+void SwitchF(Parser& p, const std::string& value) {
   // Turning the lists on with a name that does not fit changes nothing; turning them off ignores it.
-  if (!run.INI.FileBBS && value != "F" && !NameFits(run, "/F", value, kFilesBbsNameLimit)) return;
-  run.INI.FileBBS = !run.INI.FileBBS;
-  if (!run.INI.FileBBS) {
-    run.Log("/F toggle (Turning off FILES.BBS type file creation)");
+  if (!p.options.INI.FileBBS && value != "F" && !NameFits(p.log, "/F", value, kFilesBbsNameLimit)) return;
+  p.options.INI.FileBBS = !p.options.INI.FileBBS;
+  if (!p.options.INI.FileBBS) {
+    p.log.Log("/F toggle (Turning off FILES.BBS type file creation)");
     return;
   }
   if (value == "F")
-    run.FileBBSname = "FILES.BBS";
+    p.options.FileBBSname = "FILES.BBS";
   else
-    run.FileBBSname = value;
-  run.Log("/F toggle (Creating FILES.BBS type files.)");
-  if (run.FileBBSname.empty())
-    run.Log("   Using DATA file for files' names.");
+    p.options.FileBBSname = value;
+  p.log.Log("/F toggle (Creating FILES.BBS type files.)");
+  if (p.options.FileBBSname.empty())
+    p.log.Log("   Using DATA file for files' names.");
   else
-    run.Log("   Using %s for file names.", run.FileBBSname.c_str());
+    p.log.Log("   Using %s for file names.", p.options.FileBBSname.c_str());
 }
 
-void SwitchI(Run& run, const std::string& value) {
+void SwitchI(Parser& p, const std::string& value) {
   if (!value.empty() && value[0] == ':') {
     std::string name = value.substr(1);
-    if (name.empty()) run.bye(15, "/I: was used, but no filename was specified!");
-    run.INI.IFile = kTempIncName;
+    if (name.empty()) throw Ending(Reason::kNoDataFileName);
+    p.options.INI.IFile = kTempIncName;
     // A name of this run's own: runs on two nodes at once never read or remove each other's file.
-    run.TempIncFile = dosfs::OwnFileName(kTempIncName);
-    run.IncFileOnDisk = run.TempIncFile;
-    if (!run.TempIncRemover) {
-      std::string host = dosfs::HostPath(run.TempIncFile).value_or(run.TempIncFile);
-      run.TempIncRemover = std::make_unique<platform::RemovedOnFatalSignal>(host);
+    TemporaryInclusion& temporary = p.temporary;
+    temporary.name = dosfs::OwnFileName(kTempIncName);
+    p.options.IncFileOnDisk = temporary.name;
+    if (!temporary.remover) {
+      std::string host = dosfs::HostPath(temporary.name).value_or(temporary.name);
+      temporary.remover = std::make_unique<platform::RemovedOnFatalSignal>(host);
     }
-    auto f = TextFile::Create(run.TempIncFile);
-    if (!f) run.bye(14, "Could not open temp. file!");
+    auto f = TextFile::Create(temporary.name);
+    if (!f) throw Ending(Reason::kTempFileUnopenable);
     f->Put(name);
     f->Put("\n");
     if (!f->Commit()) {
-      run.Log("ERR: Error writing %s!", kTempIncName);
-      run.bye(14, "Could not open temp. file!");
+      p.log.Log("ERR: Error writing %s!", kTempIncName);
+      throw Ending(Reason::kTempFileUnopenable);
     }
-    run.Log("/I: switch (use datafile)");
-    run.Log("   Using %s as data file to process.", name.c_str());
+    p.log.Log("/I: switch (use datafile)");
+    p.log.Log("   Using %s as data file to process.", name.c_str());
     return;
   }
-  if (value.empty()) run.bye(16, "/I switch (no filename specified)");
+  if (value.empty()) throw Ending(Reason::kNoInclusionFileName);
   std::string name = value;
   if (name.find('.') == std::string::npos) name += ".INC";
-  if (!NameFits(run, "/I", name, kFileNameLimit)) return;
-  run.INI.IFile = name;
-  run.IncFileOnDisk.clear();
-  if (!FileExist(run, run.INI.IFile))
-    run.bye(17, "Cound not find the /I specified file (%s)!", run.INI.IFile.c_str());
-  run.Log("/I switch (Use other inclusion file)");
-  run.Log("   Using %s for inclusion file name.", run.INI.IFile.c_str());
+  if (!NameFits(p.log, "/I", name, kFileNameLimit)) return;
+  p.options.INI.IFile = name;
+  p.options.IncFileOnDisk.clear();
+  if (!FileExist(p.log, p.options.INI.IFile)) throw Ending(Reason::kNamedInclusionMissing, {p.options.INI.IFile});
+  p.log.Log("/I switch (Use other inclusion file)");
+  p.log.Log("   Using %s for inclusion file name.", p.options.INI.IFile.c_str());
 }
 
-void SwitchK(Run& run, const std::string& value) {
-  if (value.size() > 12) run.bye(10, "Invalid file mask, filename too long.");
-  run.FileMaskName = value.empty() ? "*.*" : value;
-  ParseFileName(run.FileMaskName);
-  run.Log("/K switch (Use file mask: %s)", run.FileMaskName.c_str());
+void SwitchK(Parser& p, const std::string& value) {
+  if (value.size() > 12) throw Ending(Reason::kMaskTooLong);
+  p.options.FileMaskName = value.empty() ? "*.*" : value;
+  ParseFileName(p.options.FileMaskName);
+  p.log.Log("/K switch (Use file mask: %s)", p.options.FileMaskName.c_str());
 }
 
-void SwitchN(Run& run, const std::string& value) {
+void SwitchN(Parser& p, const std::string& value) {
   constexpr uint32_t kMaxDays = UINT32_MAX / 86400u;
   if (value.empty()) {
-    run.NewFileDate = 1209600;
+    p.options.NewFileDate = 1209600;
   } else {
     int64_t days = SaturatingNumber(value);
     if (days < 0) {
-      run.Log("ERR: /N%s was used, but a day count cannot be negative", value.c_str());
+      p.log.Log("ERR: /N%s was used, but a day count cannot be negative", value.c_str());
       return;
     }
     if (days > kMaxDays) {
-      run.Log("ERR: /N%s was used, cutting the day count to %u", value.c_str(), kMaxDays);
+      p.log.Log("ERR: /N%s was used, cutting the day count to %u", value.c_str(), kMaxDays);
       days = kMaxDays;
     }
-    run.NewFileDate = static_cast<uint32_t>(days) * 86400u;
+    p.options.NewFileDate = static_cast<uint32_t>(days) * 86400u;
   }
-  run.Log("/N switch (Limit file report by date)");
-  run.Log("   Using %u for newest file cutoff date", run.NewFileDate / 86400u);
+  p.log.Log("/N switch (Limit file report by date)");
+  p.log.Log("   Using %u for newest file cutoff date", p.options.NewFileDate / 86400u);
 }
 
-void SwitchO(Run& run, const std::string& value) {
+void SwitchO(Parser& p, const std::string& value) {
   if (value.empty()) {
-    run.Log("/O switch (Used, but NO path was specified, using default)");
+    p.log.Log("/O switch (Used, but NO path was specified, using default)");
     return;
   }
-  if (!NameFits(run, "/O", value, kFileNameLimit)) return;
-  run.INI.OutFile = value;
-  run.Log("/O switch (Use {different} output file)");
-  run.Log("   Using %s for output file name.", run.INI.OutFile.c_str());
+  if (!NameFits(p.log, "/O", value, kFileNameLimit)) return;
+  p.options.INI.OutFile = value;
+  p.log.Log("/O switch (Use {different} output file)");
+  p.log.Log("   Using %s for output file name.", p.options.INI.OutFile.c_str());
 }
 
-void SwitchR(Run& run, const std::string& value) {
+void SwitchR(Parser& p, const std::string& value) {
   if (value.empty()) {
-    run.Log("ERR: /R was used, but no drive(s) were specified.");
+    p.log.Log("ERR: /R was used, but no drive(s) were specified.");
     return;
   }
-  run.CDROMdrive = value.substr(0, kCdromDriveLimit);
-  size_t n = run.CDROMdrive.size();
-  run.Log("/R switch (specify CD-ROM drives)");
+  p.options.CDROMdrive = value.substr(0, kCdromDriveLimit);
+  size_t n = p.options.CDROMdrive.size();
+  p.log.Log("/R switch (specify CD-ROM drives)");
   if (value.size() > kCdromDriveLimit)
-    run.Log("ERR: /R takes at most %u drives, %s not marked as CD-ROM.", static_cast<unsigned>(kCdromDriveLimit),
+    p.log.Log("ERR: /R takes at most %u drives, %s not marked as CD-ROM.", static_cast<unsigned>(kCdromDriveLimit),
             value.substr(kCdromDriveLimit).c_str());
-  run.Log("   Setting up for %d manually specified CD-ROM drive%s.", static_cast<int>(n), n == 1 ? "" : "s");
-  for (char c : run.CDROMdrive) run.Log("***Marking drive %c as CD-ROM.", c);
+  p.log.Log("   Setting up for %d manually specified CD-ROM drive%s.", static_cast<int>(n), n == 1 ? "" : "s");
+  for (char c : p.options.CDROMdrive) p.log.Log("***Marking drive %c as CD-ROM.", c);
 }
 
-void SwitchW(Run& run, const std::string& value) {
-  run.INI.WWIV = !run.INI.WWIV;
-  run.Log("/W toggle (%s WWIV color codes)", run.INI.WWIV ? "Use" : "Do not use");
-  if (!run.INI.WWIV) return;
+void SwitchW(Parser& p, const std::string& value) {
+  p.options.INI.WWIV = !p.options.INI.WWIV;
+  p.log.Log("/W toggle (%s WWIV color codes)", p.options.INI.WWIV ? "Use" : "Do not use");
+  if (!p.options.INI.WWIV) return;
   if (!value.empty()) {
-    run.Log("   Using %s custom color file.", value.c_str());
+    p.log.Log("   Using %s custom color file.", value.c_str());
     std::unique_ptr<TextLineReader> reader = TextLineReader::Open(value, 10);
-    if (!reader) run.bye(18, "/W specified filename (%s) not found", value.c_str());
+    if (!reader) throw Ending(Reason::kColorFileMissing, {value});
     std::string line;
     reader->Next(&line);
     line = std::string(CString(line));
     line = line.substr(0, line.find_first_of("\r\n"));
     for (int k = 0; k < 10; ++k)
-      run.Color[k] = std::string(1, kColorByte) +
+      p.options.Color[k] = std::string(1, kColorByte) +
                      (static_cast<size_t>(k) < line.size() ? line[static_cast<size_t>(k)] : static_cast<char>('0' + k));
   } else {
-    for (int k = 0; k < 10; ++k) run.Color[k] = std::string(1, kColorByte) + static_cast<char>('0' + k);
-    run.Log("   Using normal colors.");
+    for (int k = 0; k < 10; ++k) p.options.Color[k] = std::string(1, kColorByte) + static_cast<char>('0' + k);
+    p.log.Log("   Using normal colors.");
   }
-  run.Log("   The WWIV colors being used session are:");
+  p.log.Log("   The WWIV colors being used session are:");
   for (unsigned k = 0; k < 10; ++k)
-    run.Log("\xAF\xAF\xAF" "Color %u is this: %sX", k, run.Color[k].c_str());
+    p.log.Log("\xAF\xAF\xAF" "Color %u is this: %sX", k, p.options.Color[k].c_str());
 }
 
 // The colour table follows the WWIV flag as the switches leave it: the normal colours when it is on and
 // no /W filled the table, the table as /W filled it, or no codes at all when it is off.
-void SettleColors(Run& run) {
+void SettleColors(Options& options) {
   for (int k = 0; k < 10; ++k) {
-    if (!run.INI.WWIV)
-      run.Color[k].clear();
-    else if (run.Color[k].empty())
-      run.Color[k] = std::string(1, kColorByte) + static_cast<char>('0' + k);
+    if (!options.INI.WWIV)
+      options.Color[k].clear();
+    else if (options.Color[k].empty())
+      options.Color[k] = std::string(1, kColorByte) + static_cast<char>('0' + k);
   }
 }
 
 }  // namespace
 
-void ParseSwitches(Run& run) {
-  for (const std::string& arg : run.args) {
+void ParseSwitches(Options& options, RunLog& log, const ConfigRec& syscfg, OutputGuard& guard,
+                   TemporaryInclusion& temporary) {
+  Parser p{options, log, syscfg, guard, temporary};
+  for (const std::string& arg : options.args) {
     if (arg.empty() || arg[0] != '/') continue;
     if (arg.size() < 2) continue;
     char letter = arg[1];
     std::string value = arg.substr(2);
-    IniRec& ini = run.INI;
+    IniRec& ini = options.INI;
     switch (letter) {
       case '!':
-        run.IgnoreCD = true;
-        run.Log("/! switch (Ignore listing CD-ROM directories).");
+        options.IgnoreCD = true;
+        p.log.Log("/! switch (Ignore listing CD-ROM directories).");
         break;
       case '+':
-        run.Append = true;
-        run.Log("/+ switch (Append this file to last one)");
+        options.Append = true;
+        p.log.Log("/+ switch (Append this file to last one)");
         break;
       case '2':
-        run.Log("/2 toggle (%s file sharing)", Flip(ini.Share) ? "Enable" : "Disable");
+        p.log.Log("/2 toggle (%s file sharing)", Flip(ini.Share) ? "Enable" : "Disable");
         break;
       case 'A':
-        SwitchA(run, value);
+        SwitchA(p, value);
         break;
       case 'D':
-        SwitchD(run, value);
+        SwitchD(p, value);
         break;
       case 'E':
-        run.Log("/E toggle (%s extended descriptions)", Flip(ini.Extended) ? "Include" : "Do not include");
+        p.log.Log("/E toggle (%s extended descriptions)", Flip(ini.Extended) ? "Include" : "Do not include");
         break;
       case 'F':
-        SwitchF(run, value);
+        SwitchF(p, value);
         break;
       case 'G':
         ini.GIFresolution ^= 1;
-        run.Log("/G toggle (%s GIF size and color)", ini.GIFresolution ? "Get" : "Do not get");
+        p.log.Log("/G toggle (%s GIF size and color)", ini.GIFresolution ? "Get" : "Do not get");
         break;
       case 'H':
-        run.Log("/H toggle (%s high ASCII)", Flip(ini.HighASCII) ? "Stripping" : "Leaving");
+        p.log.Log("/H toggle (%s high ASCII)", Flip(ini.HighASCII) ? "Stripping" : "Leaving");
         break;
       case 'I':
-        SwitchI(run, value);
+        SwitchI(p, value);
         break;
       case 'K':
-        SwitchK(run, value);
+        SwitchK(p, value);
         break;
       case 'M':
-        run.Log("/M toggle (%s long form file information)", Flip(ini.LongForm) ? "Include" : "Do not include");
+        p.log.Log("/M toggle (%s long form file information)", Flip(ini.LongForm) ? "Include" : "Do not include");
         break;
       case 'N':
-        SwitchN(run, value);
+        SwitchN(p, value);
         break;
       case 'O':
-        SwitchO(run, value);
+        SwitchO(p, value);
         break;
       case 'Q':
-        run.Log("/Q toggle (%s screen updating)", Flip(ini.Quiet) ? "No" : "Yes");
+        p.log.Log("/Q toggle (%s screen updating)", Flip(ini.Quiet) ? "No" : "Yes");
         break;
       case 'R':
-        SwitchR(run, value);
+        SwitchR(p, value);
         break;
       case 'V':
-        run.Log("/V toggle (%s long directory information)", Flip(ini.Verbatum) ? "Include" : "Do not include");
+        p.log.Log("/V toggle (%s long directory information)", Flip(ini.Verbatum) ? "Include" : "Do not include");
         break;
       case 'W':
-        SwitchW(run, value);
+        SwitchW(p, value);
         break;
       case 'X':
-        run.Log("/X toggle (%s for physical file existence)", Flip(ini.Xistance) ? "Check" : "Do not check");
+        p.log.Log("/X toggle (%s for physical file existence)", Flip(ini.Xistance) ? "Check" : "Do not check");
         break;
       case 'Z':
-        run.Log("/Z toggle (Use file's %s size.)", Flip(ini.GetRealSize) ? "DOS" : "WWIV");
+        p.log.Log("/Z toggle (Use file's %s size.)", Flip(ini.GetRealSize) ? "DOS" : "WWIV");
         break;
       default:
         break;  // ".", "L", "*", "?", "C" act at their own steps; other letters mean nothing
     }
   }
-  SettleColors(run);
+  SettleColors(options);
 }

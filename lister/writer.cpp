@@ -1,98 +1,118 @@
-// The listing writer: the check of an output's name, report header, FILES.BBS lists, directory
-// banners, entries and totals.
+// The listing writer: report header, FILES.BBS lists, directory banners, entries and totals.
+#include "lister/writer.h"
+
+#include "common/existence.h"
 #include "common/format.h"
+#include "common/log_writer.h"
 #include "common/strings.h"
-#include "lister/run.h"
+#include "lister/gif.h"
+#include "lister/time_stamps.h"
+#include "lister/version.h"
 #include "platform/clock.h"
 
 namespace {
-const char* C(const Run& run, int i) { return run.Color[i].c_str(); }
-
-std::string ReportDate() {
-  return platform::FormatLocal("     Report date: %B %d, %Y at %H:%M.%S\n", platform::Now());
-}
-
-void ToFilesBBS(Run& run, const std::string& text) {
-  if (run.OutFileBBS) run.OutFileBBS->Put(text);
-}
+std::string ReportDate() { return "     Report date: " + LogTime(platform::Now()) + "\n"; }
 }  // namespace
 
-bool RefusedOutput(Run& run, const std::string& name, bool inclusion_file) {
-  if (!run.Protected) {
-    run.Protected = std::make_unique<ProtectedFiles>();
-    for (const char* file : {"CONFIG.DAT", kIniName, kLogName}) run.Protected->Add(file);
-    run.Protected->Add(run.ChainFileName);
-    run.Protected->AddDataFolder(run.syscfg.datadir);
-  }
-  std::optional<std::string> found = run.Protected->Find(name, inclusion_file ? std::string() : run.INI.IFile);
-  if (!found) return false;
-  run.LogText(ProtectedFiles::Refusal(name, *found));
+void ReportWriter::ToFilesBBS(const std::string& text) {
+  if (files_bbs_) files_bbs_->Put(text);
+}
+
+bool ReportWriter::OpenReport() {
+  const std::string& name = options_.INI.OutFile;
+  log_.Log("   Opening %s in %s mode.", name.c_str(), options_.Append ? "append" : "create");
+  if (!guard_.RefusedOutput(name)) report_ = options_.Append ? TextFile::Append(name) : TextFile::Create(name);
+  if (!report_) return false;
+  report_->WriteInBackground();  // the report is most of what a run writes
   return true;
 }
 
-void WriteBoth(Run& run, const std::string& report_text) {
-  run.Report->Put(report_text);
-  if (!run.OutFileBBS) return;
+bool ReportWriter::CommitReport() {
+  bool written = report_->Commit();
+  report_.reset();
+  return written;
+}
+
+void ReportWriter::CloseAll() {
+  SettleFilesBBS();  // a finished list is kept
+  if (files_bbs_) files_bbs_->Discard();
+  files_bbs_.reset();
+  dosfs::DropPreparedFile();  // one made ahead for a directory not reached
+  if (report_) report_->Discard();  // an unfinished report never replaces the old one
+  report_.reset();
+}
+
+void ReportWriter::WriteBoth(const std::string& report_text) {
+  report_->Put(report_text);
+  if (!files_bbs_) return;
   if (report_text.find(kColorByte) == std::string::npos)
-    run.OutFileBBS->Put(report_text);
+    files_bbs_->Put(report_text);
   else
-    run.OutFileBBS->Put(StripColor(report_text));
+    files_bbs_->Put(StripColor(report_text));
 }
 
-void WriteReportHeader(Run& run) {
-  TextFile& r = *run.Report;
-  const ConfigRec& cfg = run.syscfg;
+void ReportWriter::WriteReportHeader() {
+  TextFile& r = *report_;
+  const ConfigRec& cfg = syscfg_;
   r.Printf("%s - A master file lister and more - REPORT:\n\n", kVersion);
-  r.Printf("%sFile Listing for%s: %s%s %s(%s%s%s)\n", C(run, 3), C(run, 2), C(run, 1), cfg.systemname.c_str(),
-           C(run, 5), C(run, 6), cfg.systemphone.c_str(), C(run, 5));
+  r.Printf("%sFile Listing for%s: %s%s %s(%s%s%s)\n", C(3), C(2), C(1), cfg.systemname.c_str(),
+           C(5), C(6), cfg.systemphone.c_str(), C(5));
   r.Put(ReportDate());
-  r.Printf(" %sWith your SysOp%s: %s%s\n", C(run, 3), C(run, 2), C(run, 1), cfg.sysopname.c_str());
-  if (run.NewFileDate) r.Printf("\nListing files %u days old and NEWER!\n", run.NewFileDate / 86400u);
+  r.Printf(" %sWith your SysOp%s: %s%s\n", C(3), C(2), C(1), cfg.sysopname.c_str());
+  if (options_.NewFileDate) r.Printf("\nListing files %u days old and NEWER!\n", options_.NewFileDate / 86400u);
 }
 
-std::string FilesBBSName(const Run& run, const DirectoryRec& dir) {
-  return run.FileBBSname.empty() ? Format("%s%s.BBS", dir.path.c_str(), dir.filename.c_str())
-                                 : dir.path + run.FileBBSname;
+std::string FilesBBSName(const Options& options, const DirectoryRec& dir) {
+  return options.FileBBSname.empty() ? Format("%s%s.BBS", dir.path.c_str(), dir.filename.c_str())
+                                     : dir.path + options.FileBBSname;
 }
 
-void CreateFilesBBS(Run& run, const DirectoryRec& dir) {
-  std::string name = FilesBBSName(run, dir);
-  run.Log(">>> Creating %s (FILES.BBS)", name.c_str());
-  if (RefusedOutput(run, name)) return;
-  run.OutFileBBS = TextFile::Create(name);
-  if (!run.OutFileBBS) return;
-  run.OutFileBBSName = name;
-  TextFile& f = *run.OutFileBBS;
-  const ConfigRec& cfg = run.syscfg;
+void ReportWriter::CreateFilesBBS(const DirectoryRec& dir) {
+  std::string name = FilesBBSName(options_, dir);
+  log_.Log(">>> Creating %s (FILES.BBS)", name.c_str());
+  if (guard_.RefusedOutput(name)) return;
+  files_bbs_ = TextFile::Create(name);
+  if (!files_bbs_) return;
+  files_bbs_name_ = name;
+  TextFile& f = *files_bbs_;
+  const ConfigRec& cfg = syscfg_;
   f.Printf("%s - A master file lister and more\n", kVersion);
   f.Printf("REPORT for %s\n\n", dir.name.c_str());
   f.Printf("File Listing for: %s (%s)\n", cfg.systemname.c_str(), cfg.systemphone.c_str());
   f.Put(ReportDate());
   f.Printf(" With your SysOp: %s\n", cfg.sysopname.c_str());
-  if (run.NewFileDate) f.Printf("\nListing files %u days old and NEWER!\n", run.NewFileDate / 86400u);
+  if (options_.NewFileDate) f.Printf("\nListing files %u days old and NEWER!\n", options_.NewFileDate / 86400u);
 }
 
-void CloseFilesBBS(Run& run) {
-  run.SettleFilesBBS();
-  if (!run.OutFileBBS) return;
-  run.PendingFilesBBS = run.OutFileBBS->CommitLater();
-  run.PendingFilesBBSName = run.OutFileBBSName;
-  run.OutFileBBS.reset();
+void ReportWriter::CloseFilesBBS() {
+  SettleFilesBBS();
+  if (!files_bbs_) return;
+  pending_files_bbs_ = files_bbs_->CommitLater();
+  pending_files_bbs_name_ = files_bbs_name_;
+  files_bbs_.reset();
+  log_.Hold();
 }
 
-void WriteDirectoryBanner(Run& run, const DirectoryRec& dir, uint32_t files, bool cdrom) {
+void ReportWriter::SettleFilesBBS() {
+  if (!pending_files_bbs_) return;
+  bool written = pending_files_bbs_.Wait();
+  pending_files_bbs_ = dosfs::PendingCommit();
+  log_.Release(written ? std::string() : Format("ERR: Error writing %s!", pending_files_bbs_name_.c_str()));
+}
+
+void ReportWriter::WriteDirectoryBanner(const DirectoryRec& dir, uint32_t files, bool cdrom) {
   std::string title = Format("%s\xC4\xC4\xCD\xCD\xB5%sDirectory Name %s: %s%s %s: %s%lu %sfiles%s\xC6\xCD\xCD\xC4\xC4",
-                             C(run, 3), C(run, 1), C(run, 2), C(run, 5), dir.name.c_str(), C(run, 0), C(run, 6),
-                             static_cast<unsigned long>(files), C(run, 2), C(run, 3));
-  run.Report->Printf("\n\n%s\n", CenterText(title).c_str());
-  ToFilesBBS(run, Format("\n\n%s\n", CenterText(StripColor(title)).c_str()));
+                             C(3), C(1), C(2), C(5), dir.name.c_str(), C(0), C(6),
+                             static_cast<unsigned long>(files), C(2), C(3));
+  report_->Printf("\n\n%s\n", CenterText(title).c_str());
+  ToFilesBBS(Format("\n\n%s\n", CenterText(StripColor(title)).c_str()));
   if (cdrom) {
-    std::string mark = Format("%s\xC4\xC4\xAF" "CD-ROM\xAE\xC4\xC4", C(run, 2));
-    run.Report->Printf("%s\n", CenterText(mark).c_str());
+    std::string mark = Format("%s\xC4\xC4\xAF" "CD-ROM\xAE\xC4\xC4", C(2));
+    report_->Printf("%s\n", CenterText(mark).c_str());
   }
-  if (run.INI.Verbatum) {
-    std::string path_line = Format("\xC4\xC4\xC4\xAE%sDownload Dir.%s: %s%s\xAF\xC4\xC4\xC4", C(run, 3), C(run, 2),
-                                   C(run, 1), dir.path.c_str());
+  if (options_.INI.Verbatum) {
+    std::string path_line = Format("\xC4\xC4\xC4\xAE%sDownload Dir.%s: %s%s\xAF\xC4\xC4\xC4", C(3), C(2),
+                                   C(1), dir.path.c_str());
     char dar = '-';
     for (int bit = 15; bit >= 0; --bit)
       if (dir.dar & (1u << bit)) {
@@ -101,17 +121,17 @@ void WriteDirectoryBanner(Run& run, const DirectoryRec& dir, uint32_t files, boo
       }
     std::string info = Format(
         "\xC4\xC4\xC4<%sSL%s: %s%d  %sAGE%s: %s%d  %sMAXFILES%s: %s%d  %sDAR%s: %s%c  %sDATA FILE%s: %s%s>\xC4\xC4\xC4",
-        C(run, 3), C(run, 2), C(run, 1), dir.dsl, C(run, 3), C(run, 2), C(run, 1), dir.age, C(run, 3), C(run, 2),
-        C(run, 1), dir.maxfiles, C(run, 3), C(run, 2), C(run, 1), dar, C(run, 3), C(run, 2), C(run, 1),
+        C(3), C(2), C(1), dir.dsl, C(3), C(2), C(1), dir.age, C(3), C(2),
+        C(1), dir.maxfiles, C(3), C(2), C(1), dar, C(3), C(2), C(1),
         dir.filename.c_str());
     for (const std::string& line : {path_line, info}) {
-      run.Report->Printf("%s\n", CenterText(line).c_str());
-      ToFilesBBS(run, Format("%s\n", CenterText(StripColor(line)).c_str()));
+      report_->Printf("%s\n", CenterText(line).c_str());
+      ToFilesBBS(Format("%s\n", CenterText(StripColor(line)).c_str()));
     }
   }
   std::string rule(78, '\xC4');
   rule += '\n';
-  WriteBoth(run, rule);
+  WriteBoth(rule);
 }
 
 namespace {
@@ -150,19 +170,19 @@ bool IsColourCodes(std::string_view s) {
 
 // The entry line "%s%s  %s%-5s  %s%-59s\n" (C5, name, C7, size, C1, description), written once per
 // listed file: put out piece by piece where the pieces allow it.
-void WriteEntry(Run& run, const UploadsRec& rec, std::string_view size_text) {
+void ReportWriter::WriteEntry(const UploadsRec& rec, std::string_view size_text) {
   std::string_view description = std::string_view(rec.description).substr(0, kDescriptionBytes);
   char cleaned[kDescriptionBytes];
-  if (run.INI.HighASCII || HasLowControl(description))
-    description = std::string_view(cleaned, CleanDescription(description, run.INI.HighASCII, cleaned));
-  const std::string& c5 = run.Color[5];
-  const std::string& c7 = run.Color[7];
-  const std::string& c1 = run.Color[1];
+  if (options_.INI.HighASCII || HasLowControl(description))
+    description = std::string_view(cleaned, CleanDescription(description, options_.INI.HighASCII, cleaned));
+  const std::string& c5 = options_.Color[5];
+  const std::string& c7 = options_.Color[7];
+  const std::string& c1 = options_.Color[1];
   // A name without a line feed or colour code goes out the same whether or not its line loses its
   // colour codes.
   if (!HasLowControl(rec.filename) && IsColourCodes(c5) && IsColourCodes(c7) && IsColourCodes(c1)) {
     const size_t text_room = rec.filename.size() + 2 + size_text.size() + 5 + 2 + description.size() + 59;
-    LineMaker r(*run.Report, c5.size() + c7.size() + c1.size() + text_room);
+    LineMaker r(*report_, c5.size() + c7.size() + c1.size() + text_room);
     r.Put(c5);
     r.Put(rec.filename);
     r.Put("  ");
@@ -172,7 +192,7 @@ void WriteEntry(Run& run, const UploadsRec& rec, std::string_view size_text) {
     r.Put(c1);
     r.PutPadded(description, 59);
     r.End();
-    if (TextFile* f = run.OutFileBBS.get()) {
+    if (TextFile* f = files_bbs_.get()) {
       LineMaker b(*f, text_room);
       b.Put(rec.filename);
       b.Put("  ");
@@ -190,36 +210,53 @@ void WriteEntry(Run& run, const UploadsRec& rec, std::string_view size_text) {
   line.append("  ").append(c1);
   AppendPadded(line, description, 59);
   line.append("\n");
-  WriteBoth(run, line);
+  WriteBoth(line);
 }
 
-void WriteLongForm(Run& run, const UploadsRec& rec) {
+void ReportWriter::WriteLongForm(const UploadsRec& rec) {
   std::string date = daten_to_date(rec.daten);
-  WriteBoth(run, Format("              %s%-30s%s  [%s%03d d/l's%s]  %s(%s%s%s)\n\n", C(run, 4), rec.upby.c_str(),
-                        C(run, 3), C(run, 1), rec.numdloads, C(run, 3), C(run, 5), C(run, 2), date.c_str(),
-                        C(run, 5)));
+  WriteBoth(Format("              %s%-30s%s  [%s%03d d/l's%s]  %s(%s%s%s)\n\n", C(4), rec.upby.c_str(),
+                        C(3), C(1), rec.numdloads, C(3), C(5), C(2), date.c_str(),
+                        C(5)));
 }
 
-void WriteGIFLine(Run& run, const DirectoryRec& dir, const UploadsRec& rec) {
+void ReportWriter::WriteGIFLine(const DirectoryRec& dir, const UploadsRec& rec) {
   if (rec.filename.find(".GIF") == std::string::npos) return;
   std::string path = dir.path + StripSpace(rec.filename);
-  if (!FileExist(run, path)) return;
-  std::string note = GetGIFres(run, path);
+  if (!FileExist(log_, path)) return;
+  std::string note = GetGIFres(log_, path);
   if (note == "!!!") return;
-  run.Report->Printf("              %s%s\n", C(run, 5), note.c_str());
-  ToFilesBBS(run, Format("              %s\n", note.c_str()));
+  report_->Printf("              %s%s\n", C(5), note.c_str());
+  ToFilesBBS(Format("              %s\n", note.c_str()));
 }
 
-void WriteReportTotals(Run& run) {
-  TextFile& r = *run.Report;
-  if (!run.Append) {
-    r.Printf("\n\n%sTotal Number of Files Listed%s: %s%lu", C(run, 9), C(run, 2), C(run, 1),
-             static_cast<unsigned long>(run.TotalFileCount));
-    r.Printf("\n       %sTotal Number of Bytes%s: %s%luk\n", C(run, 9), C(run, 2), C(run, 1),
-             static_cast<unsigned long>(run.TotalByteSize));
+void ReportWriter::WriteReportTotals(const Totals& totals) {
+  TextFile& r = *report_;
+  if (!options_.Append) {
+    r.Printf("\n\n%sTotal Number of Files Listed%s: %s%lu", C(9), C(2), C(1),
+             static_cast<unsigned long>(totals.TotalFileCount));
+    r.Printf("\n       %sTotal Number of Bytes%s: %s%luk\n", C(9), C(2), C(1),
+             static_cast<unsigned long>(totals.TotalByteSize));
   } else {
     r.Put("\n/+ APPEND SWITCH used -- no total information available!");
   }
-  if (run.NewFileDate)
-    r.Printf("%sListing Files %s%u %sdays and newer.\n", C(run, 9), C(run, 1), run.NewFileDate / 86400u, C(run, 9));
+  if (options_.NewFileDate)
+    r.Printf("%sListing Files %s%u %sdays and newer.\n", C(9), C(1), options_.NewFileDate / 86400u, C(9));
+}
+
+namespace {
+constexpr std::string_view kExtIndent = "                     ";  // 21 blanks
+
+void PutExtendedLine(TextFile& f, std::string_view color, std::string_view cleaned) {
+  LineMaker line(f, kExtIndent.size() + color.size() + cleaned.size());
+  line.Put(kExtIndent);
+  line.Put(color);
+  line.Put(cleaned);
+  line.End();
+}
+}  // namespace
+
+void ReportWriter::WriteExtendedLine(std::string_view cleaned) {
+  PutExtendedLine(*report_, options_.Color[9], cleaned);
+  if (files_bbs_) PutExtendedLine(*files_bbs_, {}, cleaned);
 }
