@@ -215,10 +215,10 @@ uint8_t SystemExecute(Editor& ed, const char* format, ...) {
   va_end(args);
   if (command.size() > 160) command.resize(160);
   ed.Debug("Commandline: %s", command.c_str());
-  const char* comspec = std::getenv("COMSPEC");
+  std::optional<std::string> comspec = platform::Comspec();
   platform::Console& con = platform::TheConsole();
   con.Suspend();
-  int error = comspec ? platform::RunThroughComspec(comspec, command) : ENOENT;
+  int error = comspec ? platform::RunThroughComspec(*comspec, command) : ENOENT;
   con.Resume();
   if (error != 0) {
     SystemError(ed, error, command);

@@ -72,7 +72,7 @@ void StartUp(Run& run) {
     SystemError(run, ENOENT, kEditorName);
     run.bye(1, "VTXCFG.EXE does not exist in the current directory!");
   }
-  if (!std::getenv("COMSPEC")) run.bye(2, "COMSPEC enviroment variable not set!");
+  if (!platform::Comspec()) run.bye(2, "COMSPEC enviroment variable not set!");
   CheckConfigFile(run);
   ReadConfigFile(run);
 

@@ -52,8 +52,8 @@ uint8_t SystemExecute(Run& run, const char* format, ...) {
   va_end(args);
   if (command.size() > 160) command.resize(160);
   if (run.OkDebug) run.Debug("%s", command.c_str());
-  const char* comspec = std::getenv("COMSPEC");
-  int error = comspec ? platform::RunThroughComspec(comspec, command) : ENOENT;
+  std::optional<std::string> comspec = platform::Comspec();
+  int error = comspec ? platform::RunThroughComspec(*comspec, command) : ENOENT;
   if (error != 0) {
     SystemError(run, error, command);
     run.CloseAllFiles();

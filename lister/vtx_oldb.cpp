@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/probes.h"
+#include "platform/shell.h"
 
 namespace {
 constexpr size_t kLogLineLimit = 511;
@@ -167,8 +168,7 @@ void ExecuteCFG(Run& run, uint8_t del) {
   con.Resume();
   if (!started) {
     // The log was closed for the editor; it is opened again to say why the editor did not run.
-    const char* comspec = std::getenv("COMSPEC");
-    std::string interpreter = comspec ? comspec : "";
+    std::string interpreter = platform::Comspec().value_or("");
     const char* hint = DosStyle(interpreter) ? " (a DOS path: COMSPEC names a program of this system, such as /bin/sh)" : "";
     run.LogFile = LogWriter::Open(kLogName);
     run.Log("ERR: The command interpreter %s (COMSPEC) could not be started: %s%s", interpreter.c_str(),
