@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <list>
 #include <mutex>
@@ -567,6 +568,27 @@ bool Remove(std::string_view dos_path) {
   bool ok = unlink(host->c_str()) == 0;
   if (ok) Cache().Forget(FolderOf(*host));
   return ok;
+}
+
+std::error_code CopyFile(std::string_view from, std::string_view to) {
+  auto source = HostPath(from);
+  auto target = HostPath(to);
+  if (!source || !target) return std::make_error_code(std::errc::no_such_file_or_directory);
+  std::error_code error;
+  std::filesystem::copy_file(*source, *target, std::filesystem::copy_options::overwrite_existing, error);
+  Cache().Forget(FolderOf(*target));
+  return error;
+}
+
+std::error_code Rename(std::string_view from, std::string_view to) {
+  auto source = HostPath(from);
+  auto target = HostPath(to);
+  if (!source || !target) return std::make_error_code(std::errc::no_such_file_or_directory);
+  std::error_code error;
+  std::filesystem::rename(*source, *target, error);
+  Cache().Forget(FolderOf(*source));
+  Cache().Forget(FolderOf(*target));
+  return error;
 }
 
 void ForgetListings() {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -84,6 +85,10 @@ class FolderSizes {
 };
 
 bool Remove(std::string_view dos_path);
+// A copy of a file byte for byte, replacing any file named `to`; not done when they are one file.
+std::error_code CopyFile(std::string_view from, std::string_view to);
+// A file given another name in one step, replacing any file of that name.
+std::error_code Rename(std::string_view from, std::string_view to);
 
 enum class Sharing { Compatibility, DenyNone, DenyWrite, DenyReadWrite };
 

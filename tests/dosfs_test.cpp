@@ -103,6 +103,63 @@ std::string ReadWhole(const fs::path& p) {
 }
 }  // namespace
 
+// A copy and a rename made through the file layer are seen by the listing-backed test at once,
+// with no listing forgotten by hand.
+TEST(CopyFileAndRename, AreSeenByTheListingsAtOnce) {
+  e2e::TempDir dir;
+  const std::string folder = dir.path().string() + "/";
+  std::ofstream(dir / "Default.Inc") << "ONE\n";
+  dosfs::ForgetListings();
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "DEFAULT.TMP"), ENOENT);  // the listing is read now
+
+  EXPECT_FALSE(dosfs::CopyFile(folder + "DEFAULT.INC", folder + "DEFAULT.TMP"));
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "DEFAULT.TMP"), 0);
+  EXPECT_EQ(ReadWhole(dir / "DEFAULT.TMP"), "ONE\n");
+  std::ofstream(dir / "Default.Inc") << "TWO\n";
+  EXPECT_FALSE(dosfs::CopyFile(folder + "default.inc", folder + "default.tmp"));  // replaces it
+  EXPECT_EQ(ReadWhole(dir / "DEFAULT.TMP"), "TWO\n");
+
+  std::ofstream(dir / "Default.Inc") << "THREE\n";
+  EXPECT_FALSE(dosfs::Rename(folder + "default.tmp", folder + "DEFAULT.INC"));  // replaces Default.Inc
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "DEFAULT.TMP"), ENOENT);
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "DEFAULT.INC"), 0);
+  EXPECT_EQ(ReadWhole(dir / "Default.Inc"), "TWO\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+  dosfs::PrefetchListing(folder);
+  EXPECT_FALSE(dosfs::Rename(folder + "DEFAULT.INC", folder + "SUB.INC"));
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "SUB.INC"), 0);
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "DEFAULT.INC"), ENOENT);
+}
+
+// What cannot be copied or renamed says why and leaves the files as they were.
+TEST(CopyFileAndRename, FailuresSayWhyAndChangeNothing) {
+  e2e::TempDir dir;
+  const std::string folder = dir.path().string() + "/";
+  std::ofstream(dir / "ONE.INC") << "one";
+  struct Case {
+    const char* what;
+    std::error_code got;
+    bool want_enoent;  // else any error
+  };
+  const Case cases[] = {
+      {"copy of a missing file", dosfs::CopyFile(folder + "NONE.INC", folder + "TWO.INC"), true},
+      {"copy from an unmapped drive", dosfs::CopyFile("Q:\\ONE.INC", folder + "TWO.INC"), true},
+      {"copy to an unmapped drive", dosfs::CopyFile(folder + "ONE.INC", "Q:\\TWO.INC"), true},
+      {"copy onto itself", dosfs::CopyFile(folder + "ONE.INC", folder + "one.inc"), false},
+      {"rename of a missing file", dosfs::Rename(folder + "NONE.INC", folder + "TWO.INC"), true},
+      {"rename to an unmapped drive", dosfs::Rename(folder + "ONE.INC", "Q:\\ONE.INC"), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(c.got) << c.what;
+    if (c.want_enoent) {
+      EXPECT_EQ(c.got.value(), ENOENT) << c.what;
+    }
+  }
+  EXPECT_EQ(ReadWhole(dir / "ONE.INC"), "one");
+  EXPECT_FALSE(fs::exists(dir / "TWO.INC"));
+}
+
 // Written by the writer thread, buffer after buffer: small writes, lines made in place and writes
 // larger than a buffer come out whole and in order, and replace the old file only at Commit.
 TEST(OutFileInBackground, KeepsEveryByteInOrder) {
