@@ -17,7 +17,9 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/file_layer.h"
 #include "platform/signals.h"
+#include "platform/workers.h"
 
 namespace {
 
@@ -492,6 +494,9 @@ int LongOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (int status = LongOptions(argc, argv); status >= 0) return status;
   platform::StartSignalHandling();
+  platform::Console console;
+  platform::Workers workers;
+  dosfs::FileLayer files(workers);
   Editor ed;
   int status = 0;
   try {

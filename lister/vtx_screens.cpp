@@ -234,7 +234,7 @@ consteval ScreenImageBytes BuildExamplePage() {
 
 void ShowHelpPage(const ScreenImageBytes& page, int number) {
   platform::Console& con = platform::TheConsole();
-  con.screen.Load(page.data());
+  con.LoadScreen(page.data());
   std::string title = Format("\x03o\x05" "c%s HELP, SCREEN %d", kVersion, number);
   PrintText(center(title, 80), 2, title);
   con.GetPlainKey();
@@ -268,7 +268,7 @@ void DisplayScreen(Run&, uint8_t screen_number) {
   con.ClrScr();
   switch (screen_number) {
     case 1:
-      con.screen.Load(MAINSCREEN.data());
+      con.LoadScreen(MAINSCREEN.data());
       break;
     case 2:
       ShowHelpPage(HELPSCREEN1, 1);
@@ -276,7 +276,7 @@ void DisplayScreen(Run&, uint8_t screen_number) {
       ShowHelpPage(HELPSCREEN3, 3);
       break;
     case 4:
-      con.screen.Load(ERRORSCREEN.data());
+      con.LoadScreen(ERRORSCREEN.data());
       break;
     default:
       break;

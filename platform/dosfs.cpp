@@ -3,7 +3,9 @@
 #include "platform/dosfs.h"
 
 #include "platform/background.h"
+#include "platform/file_layer.h"
 #include "platform/folder_names.h"
+#include "platform/workers.h"
 #include "platform/write_behind.h"
 
 #include <dirent.h>
@@ -19,6 +21,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -55,26 +58,9 @@ Listing ReadListing(const std::string& folder) {
   return listing;
 }
 
-// Reads listings and makes files ahead of the pass, which then finds them ready.
-platform::Background& AheadThread() {
-  static platform::Background thread;
-  return thread;
-}
-
-// Finds the sizes of files ahead of the pass.
-platform::Background& SizeThread() {
-  static platform::Background thread;
-  return thread;
-}
-
-// Commits files the program is done with.
-platform::Background& CommitThread() {
-  static platform::Background thread;
-  return thread;
-}
-
 class ListingCache {
  public:
+  explicit ListingCache(platform::Workers& workers) : workers_(workers) {}
   const Listing& Get(const std::string& folder) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->first == folder) {
@@ -92,7 +78,7 @@ class ListingCache {
     for (const auto& e : entries_)
       if (e.first == folder) return;
     if (ahead_) TakeAhead();
-    ahead_ = Ahead{folder, AheadThread().Submit([folder] { return ReadListing(folder); })};
+    ahead_ = Ahead{folder, workers_.Ahead().Submit([folder] { return ReadListing(folder); })};
   }
   // After the folder changed: a listing read before, or being read, is not used.
   void Forget(const std::string& folder) {
@@ -128,15 +114,14 @@ class ListingCache {
     std::string folder;
     std::future<Listing> listing;
   };
+  platform::Workers& workers_;
   std::list<std::pair<std::string, Listing>> entries_;
   std::optional<Ahead> ahead_;  // the listing being read in the background
   uint64_t generation_ = 0;
 };
 
-ListingCache& Cache() {
-  static ListingCache cache;
-  return cache;
-}
+// The listings of the file layer in use.
+ListingCache& Cache();
 
 // Opened without waiting: a FIFO without a reader or writer fails or opens at once. The flag is
 // no matter for a regular file; anything else is given back its blocking reads and writes.
@@ -378,10 +363,9 @@ struct ProbeFolder {
   }
 };
 
-ProbeFolder& Probe() {
-  static ProbeFolder probe;
-  return probe;
-}
+// The probe folder of the file layer in use.
+ProbeFolder& Probe();
+
 
 // Holds `folder` open as the probe folder; 0 or an errno value.
 int OpenProbe(std::string_view folder) {
@@ -512,7 +496,7 @@ FolderSizes::FolderSizes(std::string_view dos_folder, std::vector<std::string> n
   if (!host) return;
   int fd = open(host->empty() ? "." : host->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  search_ = SizeThread().Submit([this, fd] {
+  search_ = FileLayer::Current().workers().Sizes().Submit([this, fd] {
     Search(fd);
     close(fd);
   });
@@ -747,6 +731,21 @@ pid_t TemporaryFileOwner(std::string_view name) {
   return pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
 }
 
+// The folders a run has searched for leftovers, by name (a folder removed and made again is
+// another). Files are made on the read-ahead thread too.
+class SweptFolders {
+ public:
+  // True the first time a folder is asked about.
+  bool First(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return done_.insert(folder).second;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_set<std::string> done_;
+};
+
 bool Later(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
@@ -759,13 +758,10 @@ bool Later(const struct timespec& a, const struct timespec& b) {
 // there (`replaced` null), or the folder changed after that file was last put in place. Reading
 // the listing of every folder a FILES.BBS goes to would cost as much as the listing itself
 // (a third of a second for a thousand folders of a thousand files).
-void RemoveLeftovers(const std::string& folder, const struct stat* replaced) {
-  static std::mutex mutex;
-  static std::unordered_set<std::string> done;  // by name: a folder removed and made again is another
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!done.insert(folder).second) return;
-  }
+//
+// `swept` holds the folders searched so far in the run.
+void RemoveLeftovers(SweptFolders& swept, const std::string& folder, const struct stat* replaced) {
+  if (!swept.First(folder)) return;
   const char* path = folder.empty() ? "." : folder.c_str();
   struct stat folder_st;
   if (replaced && stat(path, &folder_st) == 0 && !Later(folder_st.st_mtim, replaced->st_ctim)) return;
@@ -815,7 +811,7 @@ constexpr int kOpenWhenAsked = EAGAIN;
 // a new one). A device or FIFO, a file with more than one link, and a writable file in a folder no
 // file can be made in are written in place (unless `ahead`: nothing is opened in place before it
 // is asked for).
-MadeTemp MakeTemp(const std::string& host, mode_t default_mode, bool ahead = false) {
+MadeTemp MakeTemp(SweptFolders& swept, const std::string& host, mode_t default_mode, bool ahead = false) {
   MadeTemp made;
   auto in_place = [&](const std::string& target, int flags) {
     if (!ahead) return InPlace(target, flags);
@@ -844,7 +840,7 @@ MadeTemp MakeTemp(const std::string& host, mode_t default_mode, bool ahead = fal
     if (st.st_nlink > 1) return in_place(target, O_TRUNC);
   }
   std::string folder = FolderOf(target);
-  RemoveLeftovers(folder, exists ? &st : nullptr);
+  RemoveLeftovers(swept, folder, exists ? &st : nullptr);
   std::string base = target.substr(folder.empty() ? 0 : target.rfind('/') + 1);
   std::string temp = Join(folder, "." + base + std::string(kTempMark) + std::to_string(getpid()) + "-XXXXXX");
   std::vector<char> tmpl(temp.begin(), temp.end());
@@ -887,19 +883,21 @@ std::optional<std::string> CreatableHost(std::string_view dos_path, std::optiona
 // finds the host path too, with listings of its own.
 class TempAhead {
  public:
+  TempAhead(platform::Workers& workers, SweptFolders& swept) : workers_(workers), swept_(swept) {}
   ~TempAhead() { Drop(); }
   void Start(std::string_view dos_path) {
     if (ahead_ && ahead_->dos_path == dos_path) return;
     Drop();
-    std::future<Made> result = AheadThread().Submit([dos = std::string(dos_path), mode = DefaultMode()] {
-      Made made;
-      made.host = CreatableHost(dos, ResolveHostPath(dos, FindUncached));
-      if (made.host)
-        made.temp = MakeTemp(*made.host, mode, true);
-      else
-        made.temp.err = ENOENT;
-      return made;
-    });
+    std::future<Made> result =
+        workers_.Ahead().Submit([dos = std::string(dos_path), mode = DefaultMode(), &swept = swept_] {
+          Made made;
+          made.host = CreatableHost(dos, ResolveHostPath(dos, FindUncached));
+          if (made.host)
+            made.temp = MakeTemp(swept, *made.host, mode, true);
+          else
+            made.temp.err = ENOENT;
+          return made;
+        });
     ahead_ = Ahead{std::string(dos_path), std::move(result)};
   }
   // The file made for dos_path and its host path, if one was.
@@ -927,14 +925,46 @@ class TempAhead {
     std::string dos_path;
     std::future<Made> made;
   };
+  platform::Workers& workers_;
+  SweptFolders& swept_;
   std::optional<Ahead> ahead_;
 };
-
-TempAhead& MadeAhead() {
-  static TempAhead ahead;
-  return ahead;
-}
 }  // namespace
+
+struct FileLayer::State {
+  explicit State(platform::Workers& workers) : cache(workers), made_ahead(workers, swept) {}
+  ListingCache cache;
+  ProbeFolder probe;
+  SweptFolders swept;
+  TempAhead made_ahead;  // its work uses `swept`: it goes first
+};
+
+namespace {
+FileLayer* g_current = nullptr;
+
+ListingCache& Cache() { return FileLayer::Current().state().cache; }
+ProbeFolder& Probe() { return FileLayer::Current().state().probe; }
+TempAhead& MadeAhead() { return FileLayer::Current().state().made_ahead; }
+SweptFolders& Swept() { return FileLayer::Current().state().swept; }
+}  // namespace
+
+FileLayer::FileLayer(platform::Workers& workers)
+    : workers_(workers), state_(std::make_unique<State>(workers)), previous_(g_current) {
+  g_current = this;
+}
+
+FileLayer::~FileLayer() {
+  state_.reset();
+  g_current = previous_;
+}
+
+FileLayer& FileLayer::Current() {
+  if (!g_current) {
+    std::fputs("dosfs: no file layer was made: the program's main makes one\n", stderr);
+    std::abort();
+  }
+  return *g_current;
+}
 
 void PrepareCreate(std::string_view dos_path) { MadeAhead().Start(dos_path); }
 
@@ -953,7 +983,7 @@ std::unique_ptr<OutFile> OutFile::Create(std::string_view dos_path, int* err) {
   // One made ahead that failed, or is to be written in place, is made now.
   if (!MadeAhead().Take(dos_path, &host, &made) || made.err) {
     host = CreatableHost(dos_path, HostPath(dos_path));
-    if (host) made = MakeTemp(*host, DefaultMode());
+    if (host) made = MakeTemp(Swept(), *host, DefaultMode());
   }
   if (!host) {
     if (err) *err = ENOENT;
@@ -1040,7 +1070,7 @@ bool OutFile::Flush() {
 }
 
 bool OutFile::Commit() {
-  bool ok = CommitFile();
+  bool ok = CommitFile(FileLayer::Current().workers());
   Cache().Forget(FolderOf(final_path_));
   return ok;
 }
@@ -1048,7 +1078,9 @@ bool OutFile::Commit() {
 PendingCommit OutFile::CommitLater(std::unique_ptr<OutFile> file) {
   PendingCommit pending;
   pending.folder_ = FolderOf(file->final_path_);
-  pending.done_ = CommitThread().Submit([f = std::shared_ptr<OutFile>(std::move(file))] { return f->CommitFile(); });
+  platform::Workers& workers = FileLayer::Current().workers();
+  pending.done_ = workers.Commits().Submit(
+      [f = std::shared_ptr<OutFile>(std::move(file)), &workers] { return f->CommitFile(workers); });
   return pending;
 }
 
@@ -1074,7 +1106,7 @@ bool PendingCommit::InFolder(std::string_view dos_folder) const {
   return host && ListingKey(*host) == ListingKey(folder_);
 }
 
-bool OutFile::CommitFile() {
+bool OutFile::CommitFile(platform::Workers& workers) {
   if (fd_ < 0) return false;
   Flush();
   behind_.reset();
@@ -1085,7 +1117,7 @@ bool OutFile::CommitFile() {
     // The file replaced is held across the rename, so that freeing it falls to the closing thread.
     int replaced = open(final_path_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (rename(temp_path_.c_str(), final_path_.c_str()) != 0) error_ = errno;
-    if (replaced >= 0) platform::CloseLater(replaced);
+    if (replaced >= 0) workers.CloseLater(replaced);
   }
   if (error_) unlink(temp_path_.c_str());
   ReleaseTemp(temp_slot_);

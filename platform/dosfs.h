@@ -15,6 +15,7 @@
 
 namespace platform {
 class WriteBehind;
+class Workers;
 }
 
 namespace dosfs {
@@ -186,7 +187,7 @@ class OutFile {
   void WriteOut(const char* p, size_t n);       // to the file, unbuffered
   void Spill();                                 // the buffer to the file, or handed to the writer
   void Settle();                                // waits for the writer; takes its error
-  bool CommitFile();                            // Commit without the listing cache: any thread
+  bool CommitFile(platform::Workers& workers);  // Commit without the listing cache: any thread
   static constexpr size_t kBufferBytes = 1 << 18;
   int fd_;
   std::string final_path_;

@@ -144,7 +144,6 @@ TEST(ConfigJson, ReadsAFileInPieces) {
 TEST(ConfigJson, BoardConfigFileTakesConfigDatFirst) {
   e2e::TempDir dir;
   const std::string folder = dir.path().string() + "/";
-  dosfs::ForgetListings();
   EXPECT_EQ(BoardConfigFile(folder), folder + "CONFIG.DAT") << "neither: the one whose absence is reported";
   bbswriter::WriteFile(dir / "CONFIG.JSON", "{}");
   dosfs::ForgetListings();
@@ -152,7 +151,6 @@ TEST(ConfigJson, BoardConfigFileTakesConfigDatFirst) {
   bbswriter::WriteFile(dir / "config.dat", "");
   dosfs::ForgetListings();
   EXPECT_EQ(BoardConfigFile(folder), folder + "CONFIG.DAT");
-  dosfs::ForgetListings();
 }
 
 }  // namespace

@@ -27,8 +27,6 @@ bw::DirectoryRec Rec(const std::string& name, const std::string& filename, uint8
 
 class DirectoryTableTest : public ::testing::Test {
  protected:
-  void SetUp() override { dosfs::ForgetListings(); }
-  void TearDown() override { dosfs::ForgetListings(); }
   std::string Data() const { return (dir_ / "data").string() + "/"; }
   void Put(const std::string& name, const std::string& bytes) {
     bw::WriteFile(dir_ / "data" / name, bytes);

@@ -43,7 +43,6 @@ TEST(ListedAttributes, AnswersAsTheStatOfEachName) {
   fs::create_symlink("GAME.ZIP", files / "LINK.ZIP");
   fs::create_symlink("NOWHERE", files / "DANGLE.ZIP");
   fs::create_symlink("Sub", files / "DIRLINK");
-  dosfs::ForgetListings();
 
   const ExistCase cases[] = {
       {"GAME.ZIP", 0},        {"game.zip", 0},     {"LOWER.TXT", 0},   {"MIXED.ARC", 0},
@@ -63,7 +62,6 @@ TEST(ListedAttributes, SeesAFileWrittenIntoTheFolder) {
   e2e::TempDir dir;
   const std::string folder = dir.path().string() + "/";
   Touch(dir / "OLD.TXT");
-  dosfs::ForgetListings();
   EXPECT_EQ(dosfs::ListedAttributes(folder + "OLD.TXT"), 0);
   EXPECT_EQ(dosfs::ListedAttributes(folder + "NEW.TXT"), ENOENT);
   auto out = dosfs::OutFile::Create(folder + "NEW.TXT");
@@ -83,7 +81,6 @@ TEST(ListedAttributes, ListingReadAheadIsDroppedWhenTheFolderChanges) {
   e2e::TempDir dir;
   const std::string folder = dir.path().string() + "/";
   Touch(dir / "OLD.TXT");
-  dosfs::ForgetListings();
   dosfs::PrefetchListing(folder);
   EXPECT_EQ(dosfs::ListedAttributes(folder + "old.txt"), 0);
   EXPECT_EQ(dosfs::ListedAttributes(folder + "NEW.TXT"), ENOENT);
@@ -109,7 +106,6 @@ TEST(CopyFileAndRename, AreSeenByTheListingsAtOnce) {
   e2e::TempDir dir;
   const std::string folder = dir.path().string() + "/";
   std::ofstream(dir / "Default.Inc") << "ONE\n";
-  dosfs::ForgetListings();
   EXPECT_EQ(dosfs::ListedAttributes(folder + "DEFAULT.TMP"), ENOENT);  // the listing is read now
 
   EXPECT_FALSE(dosfs::CopyFile(folder + "DEFAULT.INC", folder + "DEFAULT.TMP"));
@@ -269,7 +265,6 @@ TEST(FolderSizes, AnswerAsFileSize) {
   for (int i = 0; i < 300; i += 2) std::ofstream(files / ("F" + std::to_string(i + 1) + ".ZIP")) << std::string(i, 'x');
   names.insert(names.end(), {"LOWER.TXT", "MISSING.ZIP", "SUB", "DANGLE.ZIP", "GAME.ZIP"});
   const std::string folder = files.string() + "/";
-  dosfs::ForgetListings();
   // Asked at once (both threads answer), then after the search has had time to answer all.
   for (int pause_ms : {0, 100}) {
     dosfs::FolderSizes sizes(folder, names);
@@ -426,7 +421,6 @@ TEST(OutFileReplace, FollowsSymbolicLinks) {
   fs::create_symlink("real/LIST.TXT", dir / "FILES.BBS");
   fs::create_symlink("real/NEW.TXT", dir / "DANGLE.BBS");  // ends on a file not there yet
   fs::create_symlink("FILES.BBS", dir / "TWICE.BBS");
-  dosfs::ForgetListings();
   const std::string folder = dir.path().string() + "/";
   const struct {
     const char* link;
@@ -452,7 +446,6 @@ TEST(OutFileReplace, KeepsOwnerGroupAndMode) {
   const gid_t gid = root ? 65534 : getegid();
   ASSERT_EQ(chown(list.c_str(), uid, gid), 0);
   ASSERT_EQ(chmod(list.c_str(), 0640), 0);
-  dosfs::ForgetListings();
   EXPECT_EQ(Written(list.string(), "new"), "committed");
   struct stat st {};
   ASSERT_EQ(stat(list.c_str(), &st), 0);
@@ -469,7 +462,6 @@ TEST(OutFileReplace, WritesAFileOfSeveralLinksInPlace) {
   fs::create_hard_link(dir / "FILES.BBS", dir / "OTHER.NAM");
   struct stat before {};
   ASSERT_EQ(stat((dir / "FILES.BBS").c_str(), &before), 0);
-  dosfs::ForgetListings();
   EXPECT_EQ(Written((dir / "FILES.BBS").string(), "new"), "committed");
   struct stat after {};
   ASSERT_EQ(stat((dir / "FILES.BBS").c_str(), &after), 0);
@@ -484,7 +476,6 @@ TEST(OutFileReplace, WritesFifosAndDevicesInPlace) {
   e2e::TempDir dir;
   const fs::path fifo = dir / "PIPE.LST";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  dosfs::ForgetListings();
   int err = 0;
   EXPECT_EQ(Written(fifo.string(), "x", &err), "(not created)");
   EXPECT_EQ(err, ENXIO);
@@ -537,7 +528,6 @@ TEST(OutFileReplace, NulIsTheNullDevice) {
 
 TEST(OutFileTemporary, NamedForTheFileAndTheProcess) {
   e2e::TempDir dir;
-  dosfs::ForgetListings();
   auto out = dosfs::OutFile::Create((dir / "VANTRIX.LST").string());
   ASSERT_TRUE(out);
   std::vector<std::string> temps = Temporaries(dir.path());
@@ -598,7 +588,6 @@ TEST(InFileOpen, OnlyARegularFileOpensAndNothingWaits) {
   fs::create_symlink("/dev/zero", dir / "ZERO.DIR");
   fs::create_symlink("FIFO.DIR", dir / "LINK.DIR");
   fs::create_symlink("DATA.DIR", dir / "GOOD.DIR");
-  dosfs::ForgetListings();
   const struct {
     const char* name;
     bool opens;

@@ -92,7 +92,6 @@ TEST(ProtectedFiles, FindsWhatANameIsOnDisk) {
 
   unsetenv("VANTRIX_DRIVE_C");
   fs::current_path(old_folder);
-  dosfs::ForgetListings();
 }
 
 TEST(ProtectedFiles, RefusalNamesTheFile) {

@@ -264,12 +264,8 @@ class EditorSettingsFile : public ::testing::Test {
   void SetUp() override {
     saved_ = fs::current_path();
     fs::current_path(dir_.path());
-    dosfs::ForgetListings();
   }
-  void TearDown() override {
-    fs::current_path(saved_);
-    dosfs::ForgetListings();
-  }
+  void TearDown() override { fs::current_path(saved_); }
 
   void Write(const std::string& bytes) { bbswriter::WriteFile(dir_ / "VANTRIX.INI", bytes); }
   std::string OnDisk() { return e2e::ReadFile(dir_ / "VANTRIX.INI"); }
