@@ -8,7 +8,7 @@
 #include "common/output.h"
 #include "editor/editor.h"
 #include "platform/console.h"
-#include "platform/dosfs.h"
+#include "platform/folder_cache.h"
 #include "platform/shell.h"
 
 namespace {

@@ -16,8 +16,11 @@
 #include "editor/editor.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/dosfs.h"
+#include "platform/dos_paths.h"
 #include "platform/file_layer.h"
+#include "platform/folder_cache.h"
+#include "platform/in_file.h"
+#include "platform/out_file.h"
 #include "platform/signals.h"
 #include "platform/workers.h"
 

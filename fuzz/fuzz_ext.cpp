@@ -12,6 +12,7 @@
 #include "fuzz/harness.h"
 #include "lister/ext_index.h"
 #include "lister/run.h"
+#include "platform/in_file.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "lister/run.h"
 #include "platform/console.h"
-#include "platform/dosfs.h"
+#include "platform/file_layer.h"
 
 namespace fuzz {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dosfs.h"
+#include "platform/in_file.h"
 #include "platform/memory.h"
 
 class ExtIndex {

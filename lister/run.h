@@ -11,7 +11,9 @@
 #include "common/settings.h"
 #include "common/textfile.h"
 #include "common/wwiv.h"
-#include "platform/dosfs.h"
+#include "platform/folder_cache.h"
+#include "platform/in_file.h"
+#include "platform/out_file.h"
 #include "platform/serial.h"
 
 constexpr const char* kVersion = "Vantrix v2.10";

@@ -9,6 +9,7 @@
 #include "lister/vtx_screens.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/folder_cache.h"
 #include "platform/serial.h"
 #include "platform/shell.h"
 

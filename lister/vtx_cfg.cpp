@@ -1,6 +1,7 @@
 // The lister's settings check and reader, the /* settings report, and the inclusion-file maker.
 #include "common/format.h"
 #include "lister/run.h"
+#include "platform/in_file.h"
 
 void CheckConfigFile(Run& run) {
   if (!FileExist(run, kIniName)) {

@@ -8,6 +8,8 @@
 #include "lister/run.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/folder_cache.h"
+#include "platform/in_file.h"
 #include "platform/shell.h"
 
 uint8_t ExistenceResult(Run& run, std::string_view name, int error) {

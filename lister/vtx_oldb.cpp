@@ -10,6 +10,7 @@
 #include "lister/run.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/out_file.h"
 #include "platform/probes.h"
 #include "platform/shell.h"
 

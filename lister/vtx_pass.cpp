@@ -12,6 +12,10 @@
 #include "lister/vtx_screens.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/folder_cache.h"
+#include "platform/folder_sizes.h"
+#include "platform/in_file.h"
+#include "platform/out_file.h"
 
 namespace {
 

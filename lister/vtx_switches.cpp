@@ -5,6 +5,8 @@
 #include "common/format.h"
 #include "common/strings.h"
 #include "lister/run.h"
+#include "platform/dos_paths.h"
+#include "platform/out_file.h"
 #include "platform/probes.h"
 #include "platform/signals.h"
 

@@ -1,6 +1,4 @@
-// The threads that work beside the program's own, owned by the program's main: they read folder
-// listings and make files ahead of the pass, find file sizes, commit the files the program is done
-// with, and close the files those replaced. Each thread starts when it is first given work.
+// The threads that work beside the program's own, owned by main; each starts with its first job.
 #pragma once
 #include <memory>
 #include <mutex>

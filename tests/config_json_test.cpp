@@ -6,7 +6,8 @@
 #include <string>
 
 #include "common/config_json.h"
-#include "platform/dosfs.h"
+#include "platform/folder_cache.h"
+#include "platform/in_file.h"
 #include "tests/support/e2e.h"
 #include "tools/bbs_writer.h"
 

@@ -19,7 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dosfs.h"
+#include "platform/dos_paths.h"
+#include "platform/folder_cache.h"
+#include "platform/folder_sizes.h"
+#include "platform/in_file.h"
+#include "platform/out_file.h"
 #include "tests/support/e2e.h"
 
 namespace {

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/dosfs.h"
 #include "platform/file_layer.h"
+#include "platform/folder_cache.h"
+#include "platform/out_file.h"
 #include "platform/workers.h"
 #include "tests/support/e2e.h"
 

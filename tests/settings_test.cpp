@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "common/settings.h"
-#include "platform/dosfs.h"
 #include "tests/support/e2e.h"
 #include "tools/bbs_writer.h"
 

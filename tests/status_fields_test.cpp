@@ -14,7 +14,7 @@
 #include "lister/run.h"
 #include "lister/vtx_screens.h"
 #include "platform/console.h"
-#include "platform/dosfs.h"
+#include "platform/folder_cache.h"
 #include "tests/support/e2e.h"
 #include "tests/support/mini_bbs.h"
 

@@ -10,6 +10,7 @@
 #include "lister/html_list.h"
 #include "lister/json_list.h"
 #include "platform/file_layer.h"
+#include "platform/out_file.h"
 #include "platform/workers.h"
 #include "tests/support/listing_fixture.h"
 
