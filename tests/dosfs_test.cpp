@@ -325,28 +325,28 @@ class EnvVar {
   std::optional<std::string> old_;
 };
 
+// Where the current folder is for a case: on drive E: (two folders below C:'s root, one below
+// E:'s), or in a folder no mapped drive holds.
+enum class Here { kOnDriveE, kOffTheDrives };
+
 struct PathCase {
-  const char* dos;
-  const char* host;  // under the test's folder ("@/..."), relative as it stands, or nullptr: none
+  Here here;
+  const char* dos;     // "@" stands for the test's folder as DOS text (backslashes, no leading one)
+  const char* host;    // HostPath: "@/..." under the test's folder, relative as it stands, or nullptr: none
+  const char* output;  // where a file of that name is written (CreatableHost), in the same form
 };
 
-void ExpectPaths(const fs::path& base, const std::vector<PathCase>& cases) {
-  for (const PathCase& c : cases) {
-    std::optional<std::string> got = dosfs::HostPath(c.dos);
-    if (!c.host) {
-      EXPECT_FALSE(got) << c.dos << " gave " << got.value_or("");
-      continue;
-    }
-    std::string want = c.host;
-    if (want.rfind("@", 0) == 0) want = base.string() + want.substr(1);
-    EXPECT_EQ(got.value_or("(none)"), want) << c.dos;
-  }
+std::string Expand(const char* text, const std::string& with) {
+  std::string out = text;
+  if (size_t at = out.find('@'); at != std::string::npos) out.replace(at, 1, with);
+  return out;
 }
 
 }  // namespace
 
-// Drive letters, separators, case, "." and ".." (never above a drive's root), and rooted paths on
-// the drive that holds the current folder (the one mapped deepest).
+// Drive letters (mapped with or without a final slash, in either case, or not mapped), separators,
+// case, "." and ".." (never above a drive's root), rooted paths without a drive (on the drive that
+// holds the current folder, the one mapped deepest, else from the host's root), and the NUL device.
 TEST(HostPath, MapsDosPathsAsDosReadsThem) {
   e2e::TempDir dir;
   const fs::path c = dir / "c";
@@ -355,54 +355,65 @@ TEST(HostPath, MapsDosPathsAsDosReadsThem) {
   fs::create_directories(c / "bbs" / "dl");
   Touch(c / "files" / "up" / "Game.Zip");
   fs::create_directories(dir / "d");
+  fs::create_directories(dir / "elsewhere" / "deep");
   EnvVar drive_c("VANTRIX_DRIVE_C", c.string());
   EnvVar drive_d("VANTRIX_DRIVE_D", (dir / "d").string() + "/");
   EnvVar drive_e("VANTRIX_DRIVE_E", (c / "bbs").string());
-  InFolder here(c / "bbs" / "node");
-
-  ExpectPaths(dir.path(), {
-                              {"C:\\FILES\\UP\\", "@/c/files/up/"},
-                              {"c:\\files\\up\\GAME.ZIP", "@/c/files/up/Game.Zip"},
-                              {"C:/FILES/UP/game.zip", "@/c/files/up/Game.Zip"},
-                              {"C:\\FILES\\UP\\NEW.ZIP", "@/c/files/up/NEW.ZIP"},
-                              {"C:\\FILES\\\\UP\\\\GAME.ZIP", "@/c/files/up/Game.Zip"},
-                              {"C:\\.\\FILES\\.\\UP\\", "@/c/files/up/"},
-                              {"C:\\FILES\\..\\FILES\\UP\\", "@/c/files/up/"},
-                              {"C:\\FILES\\..\\..\\..\\OUTSIDE\\", "@/c/OUTSIDE/"},
-                              {"C:\\..\\X.TXT", "@/c/X.TXT"},
-                              {"C:..\\FILES", "@/c/files"},
-                              {"C:\\", "@/c"},
-                              {"D:\\NEW\\", "@/d/NEW/"},
-                              {"Q:\\FILES\\", nullptr},
-                              {"q:GAME.ZIP", nullptr},
-                              // Rooted without a drive: on E:, which holds the current folder.
-                              {"\\DL\\", "@/c/bbs/dl/"},
-                              {"\\..\\..\\DL\\", "@/c/bbs/dl/"},
-                              {"\\NODE\\..\\DL", "@/c/bbs/dl"},
-                              // Relative: ".." climbs no higher than E:'s root (one folder up).
-                              {"..\\DL\\", "../dl/"},
-                              {"..\\..\\..\\DL\\", "../dl/"},
-                              {"SUB\\..\\X.TXT", "X.TXT"},
-                              {".\\", "./"},
-                              {"NODEFILE.TXT", "NODEFILE.TXT"},
-                          });
-}
-
-// With no mapped drive holding the current folder, a rooted path is read from the host's root and
-// ".." in a relative path is kept.
-TEST(HostPath, RootedPathWithNoDriveHoldingTheCurrentFolder) {
-  e2e::TempDir dir;
-  fs::create_directories(dir / "c");
-  fs::create_directories(dir / "elsewhere" / "deep");
-  EnvVar drive_c("VANTRIX_DRIVE_C", (dir / "c").string());
-  InFolder here(dir / "elsewhere" / "deep");
-  const std::string tmp = fs::path(dir.path()).parent_path().string();
-  std::string rooted = "\\" + tmp.substr(1) + "\\";  // the temporary folder, without its leading "/"
-  for (char& ch : rooted)
+  std::string dos_dir = dir.path().string().substr(1);
+  for (char& ch : dos_dir)
     if (ch == '/') ch = '\\';
-  EXPECT_EQ(dosfs::HostPath(rooted).value_or("(none)"), tmp + "/");
-  EXPECT_EQ(dosfs::HostPath("..\\..\\X.TXT").value_or("(none)"), "../../X.TXT");
-  EXPECT_EQ(dosfs::HostPath("C:\\..\\X.TXT").value_or("(none)"), (dir / "c").string() + "/X.TXT");
+
+  const Here e = Here::kOnDriveE, off = Here::kOffTheDrives;
+  const PathCase cases[] = {
+      {e, "C:\\FILES\\UP\\", "@/c/files/up/", nullptr},
+      {e, "c:\\files\\up\\GAME.ZIP", "@/c/files/up/Game.Zip", "@/c/files/up/Game.Zip"},
+      {e, "C:/FILES/UP/game.zip", "@/c/files/up/Game.Zip", "@/c/files/up/Game.Zip"},
+      {e, "C:\\FILES/up\\GAME.zip", "@/c/files/up/Game.Zip", "@/c/files/up/Game.Zip"},
+      {e, "C:\\FILES\\UP\\NEW.ZIP", "@/c/files/up/NEW.ZIP", "@/c/files/up/NEW.ZIP"},
+      {e, "C:\\FILES\\\\UP\\\\GAME.ZIP", "@/c/files/up/Game.Zip", "@/c/files/up/Game.Zip"},
+      {e, "C:\\.\\FILES\\.\\UP\\", "@/c/files/up/", nullptr},
+      {e, "C:\\FILES\\..\\FILES\\UP\\", "@/c/files/up/", nullptr},
+      {e, "C:\\FILES\\..\\..\\..\\OUTSIDE\\", "@/c/OUTSIDE/", nullptr},
+      {e, "C:\\..\\X.TXT", "@/c/X.TXT", "@/c/X.TXT"},
+      {e, "C:..\\FILES", "@/c/files", "@/c/files"},
+      {e, "C:\\", "@/c", "@/c"},
+      {e, "D:\\NEW\\", "@/d/NEW/", nullptr},
+      {e, "d:\\NEW.TXT", "@/d/NEW.TXT", "@/d/NEW.TXT"},
+      {e, "Q:\\FILES\\", nullptr, nullptr},
+      {e, "q:GAME.ZIP", nullptr, nullptr},
+      // Rooted without a drive: on E:, which holds the current folder.
+      {e, "\\DL\\", "@/c/bbs/dl/", nullptr},
+      {e, "\\..\\..\\DL\\", "@/c/bbs/dl/", nullptr},
+      {e, "\\NODE\\..\\DL", "@/c/bbs/dl", "@/c/bbs/dl"},
+      // Relative: ".." climbs no higher than E:'s root (one folder up).
+      {e, "..\\DL\\", "../dl/", nullptr},
+      {e, "..\\..\\..\\DL\\", "../dl/", nullptr},
+      {e, "SUB\\..\\X.TXT", "X.TXT", "X.TXT"},
+      {e, ".\\", "./", nullptr},
+      {e, "NODEFILE.TXT", "NODEFILE.TXT", "NODEFILE.TXT"},
+      {e, "", "", nullptr},
+      // No mapped drive holds the current folder: a rooted path is read from the host's root, and
+      // ".." in a relative path is kept.
+      {off, "\\@\\C\\FILES\\", "@/c/files/", nullptr},
+      {off, "\\@\\ELSEWHERE\\", "@/elsewhere/", nullptr},
+      {off, "..\\..\\X.TXT", "../../X.TXT", "../../X.TXT"},
+      {off, "C:\\..\\X.TXT", "@/c/X.TXT", "@/c/X.TXT"},
+      // The null device: NUL in any case, in any folder, with any extension, on any drive.
+      {e, "NUL", "NUL", "/dev/null"},
+      {e, "nul.lst", "nul.lst", "/dev/null"},
+      {e, "C:\\FILES\\Nul.Txt", "@/c/files/Nul.Txt", "/dev/null"},
+      {e, "Q:\\NUL", nullptr, "/dev/null"},
+      {e, "NULL.TXT", "NULL.TXT", "NULL.TXT"},
+      {e, "C:\\NUL\\X.TXT", "@/c/NUL/X.TXT", "@/c/NUL/X.TXT"},
+  };
+  for (const PathCase& pc : cases) {
+    InFolder here(pc.here == e ? c / "bbs" / "node" : dir / "elsewhere" / "deep");
+    const std::string dos = Expand(pc.dos, dos_dir);
+    std::optional<std::string> host = dosfs::HostPath(dos);
+    std::optional<std::string> output = dosfs::CreatableHost(dos, host);
+    EXPECT_EQ(host.value_or("(none)"), pc.host ? Expand(pc.host, dir.path().string()) : "(none)") << dos;
+    EXPECT_EQ(output.value_or("(none)"), pc.output ? Expand(pc.output, dir.path().string()) : "(none)") << dos;
+  }
 }
 
 // ---- Files written whole: what the replaced file was stays
