@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "common/wwiv.h"
-#include "platform/dosfs.h"
+#include "platform/in_file.h"
 
 constexpr const char* kConfigDatName = "CONFIG.DAT";
 

@@ -8,7 +8,7 @@ void DisplayScreen(std::span<const NumberedScreen> screens, uint8_t screen_numbe
   con.ClrScr();
   for (const NumberedScreen& s : screens) {
     if (s.number != screen_number) continue;
-    if (s.image) con.screen.Load(s.image->data());
+    if (s.image) con.LoadScreen(s.image->data());
     if (s.show) s.show();
     return;
   }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/format.h"
-#include "platform/dosfs.h"
+#include "platform/folder_cache.h"
 
 bool ExistenceResult(RunLog& log, std::string_view name, int error) {
   if (error == 0) return true;

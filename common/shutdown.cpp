@@ -21,7 +21,7 @@ void ShowError(const ShutdownStyle& style, const std::string& message) {
   platform::Console& con = platform::TheConsole();
   con.ClrScr();
   con.ClrScr();
-  con.screen.Load(ERRORSCREEN.data());
+  con.LoadScreen(ERRORSCREEN.data());
   const size_t limit = style.screen_line_limit;
   PrintCentred(17, Cut(Format("\x03" "dAn error has occurred with %s!", style.version), limit));
   PrintCentred(19, Cut("\x03lThe error is\x03" "f: \x03o" + message, limit));

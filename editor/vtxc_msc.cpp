@@ -6,7 +6,7 @@
 #include "common/output.h"
 #include "editor/editor.h"
 #include "platform/console.h"
-#include "platform/dosfs.h"
+#include "platform/folder_cache.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ struct FieldView {
 uint8_t Input(std::string* s, std::string_view s1, uint8_t maxlen, uint8_t low, uint8_t Color) {
   platform::Console& con = platform::TheConsole();
   const size_t width = maxlen > kFieldLimit ? kFieldLimit : maxlen;
-  FieldView field{con.cursor_x, con.cursor_y, width, Color};
+  FieldView field{con.cursor_x(), con.cursor_y(), width, Color};
 
   std::string text(s1.substr(0, kFieldLimit));
   field.Draw(text);
@@ -162,13 +162,13 @@ void DisplayScreen(uint8_t ScreenNumber) {
   con.ClrScr();
   switch (ScreenNumber) {
     case 0:
-      con.screen.Load(CONFIGSCREEN1.data());
+      con.LoadScreen(CONFIGSCREEN1.data());
       break;
     case 1:
-      con.screen.Load(CONFIGSCREEN.data());
+      con.LoadScreen(CONFIGSCREEN.data());
       break;
     case 2:
-      con.screen.Load(ERRORSCREEN.data());
+      con.LoadScreen(ERRORSCREEN.data());
       break;
     default:
       break;

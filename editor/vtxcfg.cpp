@@ -16,8 +16,13 @@
 #include "editor/editor.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/dosfs.h"
+#include "platform/dos_paths.h"
+#include "platform/file_layer.h"
+#include "platform/folder_cache.h"
+#include "platform/in_file.h"
+#include "platform/out_file.h"
 #include "platform/signals.h"
+#include "platform/workers.h"
 
 namespace {
 
@@ -70,27 +75,14 @@ void WriteConfigFile(Editor& ed) {
 
 // A file copied byte for byte, replacing any file of the target's name; no shell is involved.
 bool CopyFile(std::string_view from, std::string_view to, int* err) {
-  auto src = dosfs::HostPath(from);
-  auto dst = dosfs::HostPath(to);
-  if (!src || !dst) {
-    *err = ENOENT;
-    return false;
-  }
-  std::error_code ec;
-  bool copied = std::filesystem::copy_file(*src, *dst, std::filesystem::copy_options::overwrite_existing, ec);
-  dosfs::ForgetListings();
-  *err = ec ? ec.value() : 0;
-  return copied && !ec;
+  std::error_code error = dosfs::CopyFile(from, to);
+  *err = error.value();
+  return !error;
 }
 
 // The backup put back as the default inclusion file; the rename replaces it in one step.
 void RestoreBackup(const std::string& backup, const std::string& default_file) {
-  auto from = dosfs::HostPath(backup);
-  auto to = dosfs::HostPath(default_file);
-  if (!from || !to) return;
-  std::error_code ec;
-  std::filesystem::rename(*from, *to, ec);
-  dosfs::ForgetListings();
+  dosfs::Rename(backup, default_file);
 }
 
 bool Exists(std::string_view name) { return dosfs::Attributes(name) == 0; }
@@ -505,6 +497,9 @@ int LongOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (int status = LongOptions(argc, argv); status >= 0) return status;
   platform::StartSignalHandling();
+  platform::Console console;
+  platform::Workers workers;
+  dosfs::FileLayer files(workers);
   Editor ed;
   int status = 0;
   try {

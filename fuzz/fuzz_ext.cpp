@@ -18,6 +18,7 @@
 #include "lister/options.h"
 #include "lister/output_guard.h"
 #include "lister/writer.h"
+#include "platform/in_file.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +15,7 @@
 #include "common/shutdown.h"
 #include "lister/log.h"
 #include "platform/console.h"
-#include "platform/dosfs.h"
+#include "platform/out_file.h"
 #include "platform/shell.h"
 
 uint8_t SystemExecute(RunLog& log, const char* format, ...) {
@@ -25,8 +25,8 @@ uint8_t SystemExecute(RunLog& log, const char* format, ...) {
   va_end(args);
   if (command.size() > 160) command.resize(160);
   log.Debug("%s", command.c_str());
-  const char* comspec = std::getenv("COMSPEC");
-  int error = comspec ? platform::RunThroughComspec(comspec, command) : ENOENT;
+  std::optional<std::string> comspec = platform::Comspec();
+  int error = comspec ? platform::RunThroughComspec(*comspec, command) : ENOENT;
   if (error != 0) {
     SystemError(log, error, command);
     log.Close();
@@ -55,8 +55,7 @@ void ExecuteCFG(RunLog& log, bool del) {
   con.Resume();
   if (!started) {
     // The log was closed for the editor; it is opened again to say why the editor did not run.
-    const char* comspec = std::getenv("COMSPEC");
-    std::string interpreter = comspec ? comspec : "";
+    std::string interpreter = platform::Comspec().value_or("");
     const char* hint = DosStyle(interpreter) ? " (a DOS path: COMSPEC names a program of this system, such as /bin/sh)" : "";
     log.Open(kLogName);
     log.Log("ERR: The command interpreter %s (COMSPEC) could not be started: %s%s", interpreter.c_str(),

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/wwiv.h"
-#include "platform/dosfs.h"
+#include "platform/in_file.h"
 #include "platform/memory.h"
 
 // An index record of an .EXT file (kExtDescSize bytes): the entry's name, up to its first NUL and at

@@ -2,7 +2,7 @@
 #include "lister/gif.h"
 
 #include "common/format.h"
-#include "platform/dosfs.h"
+#include "platform/in_file.h"
 
 namespace {
 // Two bytes, low first; bytes past the end read as FFh.

@@ -26,6 +26,8 @@
 #include "lister/time_stamps.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/folder_cache.h"
+#include "platform/in_file.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 
 #include "common/directory_table.h"
 #include "lister/options.h"
-#include "platform/dosfs.h"
+#include "platform/folder_sizes.h"
+#include "platform/in_file.h"
 
 // With /Z the sizes of up to kWindow records at a time are found by two threads: the names are read
 // ahead of the file loop, a window at a time.

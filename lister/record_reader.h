@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dosfs.h"
+#include "platform/in_file.h"
 
 // A record past the end of the data read so far is read again from the file, so a growing file is
 // still seen.

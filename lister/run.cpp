@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,6 +34,7 @@
 #include "lister/writer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/folder_cache.h"
 #include "platform/serial.h"
 #include "platform/shell.h"
 
@@ -85,7 +85,7 @@ void StartUp(Lister& run) {
     SystemError(log, ENOENT, kEditorName);
     throw Ending(Reason::kNoEditor);
   }
-  if (!std::getenv("COMSPEC")) throw Ending(Reason::kNoComspec);
+  if (!platform::Comspec()) throw Ending(Reason::kNoComspec);
   CheckConfigFile(log);
   ReadConfigFile(options.INI);
   SetLogEntries(run, options.INI.OkLogEntry);

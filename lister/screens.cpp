@@ -206,7 +206,7 @@ consteval ScreenImageBytes BuildExamplePage() {
 
 void ShowHelpPage(const ScreenImageBytes& page, int number) {
   platform::Console& con = platform::TheConsole();
-  con.screen.Load(page.data());
+  con.LoadScreen(page.data());
   std::string title = Format("\x03o\x05" "c%s HELP, SCREEN %d", kVersion, number);
   PrintText(center(title, 80), 2, title);
   con.GetPlainKey();

@@ -2,7 +2,7 @@
 #include "lister/shutdown.h"
 
 #include "lister/time_stamps.h"
-#include "platform/dosfs.h"
+#include "platform/out_file.h"
 
 void CloseAllFiles(RunLog& log, ReportWriter& writer, std::unique_ptr<DirectoryTable>& table) {
   writer.CloseAll();

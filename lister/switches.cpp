@@ -13,7 +13,8 @@
 #include "common/strings.h"
 #include "common/textfile.h"
 #include "lister/filenames.h"
-#include "platform/dosfs.h"
+#include "platform/dos_paths.h"
+#include "platform/out_file.h"
 #include "platform/signals.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "lister/options.h"
 #include "lister/output_guard.h"
 #include "lister/totals.h"
-#include "platform/dosfs.h"
+#include "platform/out_file.h"
 
 // The directory's FILES.BBS list: in its folder, named by /F or after its data file.
 std::string FilesBBSName(const Options& options, const DirectoryRec& dir);

@@ -24,7 +24,7 @@ class KeyScript : public platform::KeySource {
   explicit KeyScript(std::vector<int> keys) : keys_(keys.begin(), keys.end()) {}
   bool KeyWaiting() override { return !keys_.empty(); }
   int ReadKey() override {
-    columns.push_back(platform::TheConsole().cursor_x);
+    columns.push_back(platform::TheConsole().cursor_x());
     if (keys_.empty()) return -1;
     int k = keys_.front();
     keys_.pop_front();
@@ -65,7 +65,7 @@ constexpr uint8_t kFieldColour = 0x5F;
 class EditorInput : public testing::Test {
  protected:
   void SetUp() override {
-    con_.attr = 0x07;
+    con_.SetAttr(0x07);
     con_.ClrScr();
     con_.HideCursor();
   }
@@ -85,7 +85,7 @@ class EditorInput : public testing::Test {
     return result;
   }
   // The field's cells, from its first column.
-  std::string Cells(size_t count) const { return con_.screen.RowBytes(kY - 1).substr(kX - 1, count); }
+  std::string Cells(size_t count) const { return con_.screen().RowBytes(kY - 1).substr(kX - 1, count); }
 
   platform::Console& con_ = platform::TheConsole();
   KeyScript* script_ = nullptr;
@@ -166,9 +166,9 @@ TEST_F(EditorInput, ScriptedKeys) {
     EXPECT_EQ(length, static_cast<int>(c.result.size()));
     EXPECT_EQ(Cells(c.cells.size()), c.cells);
     for (size_t i = 0; i < c.cells.size() && kX - 1 + i < 80; ++i)
-      EXPECT_EQ(con_.screen.At(kX - 1 + static_cast<int>(i), kY - 1).attr, kFieldColour) << i;
+      EXPECT_EQ(con_.screen().At(kX - 1 + static_cast<int>(i), kY - 1).attr, kFieldColour) << i;
     EXPECT_EQ(script_->left(), 0u);
-    EXPECT_FALSE(con_.cursor_visible);
+    EXPECT_FALSE(con_.cursor_visible());
   }
 }
 
@@ -198,14 +198,14 @@ TEST_F(EditorInput, LongTextsScrollWithinTheField) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    con_.attr = 0x07;
+    con_.SetAttr(0x07);
     con_.ClrScr();
     int length = 0;
     EXPECT_EQ(Run(text, 20, 0, c.keys, &length), c.result);
     EXPECT_EQ(Cells(20), c.cells);
     // Nothing past the field.
-    EXPECT_EQ(con_.screen.RowBytes(kY - 1).substr(kX - 1 + 20), std::string(80 - (kX - 1 + 20), ' '));
-    for (int col = kX - 1 + 20; col < 80; ++col) EXPECT_EQ(con_.screen.At(col, kY - 1).attr, 0x07) << col;
+    EXPECT_EQ(con_.screen().RowBytes(kY - 1).substr(kX - 1 + 20), std::string(80 - (kX - 1 + 20), ' '));
+    for (int col = kX - 1 + 20; col < 80; ++col) EXPECT_EQ(con_.screen().At(col, kY - 1).attr, 0x07) << col;
     ASSERT_FALSE(script_->columns.empty());
     EXPECT_EQ(script_->columns.back(), kX + c.cursor);
   }
@@ -221,7 +221,7 @@ TEST_F(EditorInput, TheCursorStaysOnTheScreen) {
   for (int column : script_->columns) EXPECT_LE(column, 80);
   EXPECT_EQ(script_->columns.back(), 80);
   // Ten columns are left: nine characters, and the empty cell the cursor stands on.
-  EXPECT_EQ(con_.screen.RowBytes(kY - 1).substr(70), "GHIJKLMNO\xB1");
+  EXPECT_EQ(con_.screen().RowBytes(kY - 1).substr(70), "GHIJKLMNO\xB1");
 }
 
 TEST_F(EditorInput, AtMost80CharactersAreTaken) {
@@ -233,11 +233,11 @@ TEST_F(EditorInput, AtMost80CharactersAreTaken) {
 TEST_F(EditorInput, DrawsOnlyTheField) {
   int length = 0;
   Run("AB", 4, 0, Keys().Press(kEnter).keys, &length);
-  EXPECT_EQ(con_.screen.At(kX - 2, kY - 1).ch, ' ');
-  EXPECT_EQ(con_.screen.At(kX - 2, kY - 1).attr, 0x07);
-  EXPECT_EQ(con_.screen.At(kX + 3, kY - 1).ch, ' ');
-  EXPECT_EQ(con_.screen.RowBytes(kY - 2), std::string(80, ' '));
-  EXPECT_EQ(con_.screen.RowBytes(kY), std::string(80, ' '));
+  EXPECT_EQ(con_.screen().At(kX - 2, kY - 1).ch, ' ');
+  EXPECT_EQ(con_.screen().At(kX - 2, kY - 1).attr, 0x07);
+  EXPECT_EQ(con_.screen().At(kX + 3, kY - 1).ch, ' ');
+  EXPECT_EQ(con_.screen().RowBytes(kY - 2), std::string(80, ' '));
+  EXPECT_EQ(con_.screen().RowBytes(kY), std::string(80, ' '));
 }
 
 TEST_F(EditorInput, TheCursorFollowsThePosition) {
@@ -267,11 +267,11 @@ TEST_F(EditorInput, TheInsertIndicator) {
     con_.ClrScr();
     int length = 0;
     Run("", 3, 0, c.keys, &length);
-    EXPECT_EQ(con_.screen.RowBytes(24).substr(71, 7), c.text);
-    for (int col = 71; col < 75; ++col) EXPECT_EQ(con_.screen.At(col, 24).attr, 0x13) << col;
-    for (int col = 75; col < 78; ++col) EXPECT_EQ(con_.screen.At(col, 24).attr, c.mode_attr) << col;
-    EXPECT_EQ(con_.screen.At(70, 24).ch, ' ');
-    EXPECT_EQ(con_.screen.At(78, 24).ch, ' ');
+    EXPECT_EQ(con_.screen().RowBytes(24).substr(71, 7), c.text);
+    for (int col = 71; col < 75; ++col) EXPECT_EQ(con_.screen().At(col, 24).attr, 0x13) << col;
+    for (int col = 75; col < 78; ++col) EXPECT_EQ(con_.screen().At(col, 24).attr, c.mode_attr) << col;
+    EXPECT_EQ(con_.screen().At(70, 24).ch, ' ');
+    EXPECT_EQ(con_.screen().At(78, 24).ch, ' ');
   }
 }
 
@@ -279,7 +279,7 @@ TEST_F(EditorInput, TheCursorIsShownWhileEditing) {
   struct Seen : platform::KeySource {
     bool KeyWaiting() override { return false; }
     int ReadKey() override {
-      visible = platform::TheConsole().cursor_visible;
+      visible = platform::TheConsole().cursor_visible();
       return -1;
     }
     bool visible = false;
@@ -291,7 +291,7 @@ TEST_F(EditorInput, TheCursorIsShownWhileEditing) {
   std::string s;
   Input(&s, "", 3, 0, kFieldColour);
   EXPECT_TRUE(seen->visible);
-  EXPECT_FALSE(con_.cursor_visible);
+  EXPECT_FALSE(con_.cursor_visible());
 }
 
 TEST(EditorHexToLong, Table) {

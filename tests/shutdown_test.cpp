@@ -90,7 +90,7 @@ class Shutdown : public ::testing::Test {
     platform::Console& con = platform::TheConsole();
     auto keys = std::make_unique<WatchedKeys>([&] {
       seen.log_at_wait = e2e::LogWithoutTimes(e2e::ReadFile(path_));
-      seen.row19_at_wait = con.screen.RowBytes(18);
+      seen.row19_at_wait = con.screen().RowBytes(18);
     });
     WatchedKeys* watched = keys.get();
     con.SetKeySource(std::move(keys));
@@ -100,11 +100,11 @@ class Shutdown : public ::testing::Test {
     log.Close();
     seen.waits = watched->waits;
     seen.log = e2e::LogWithoutTimes(e2e::ReadFile(path_));
-    seen.goodbye = con.screen.RowBytes(9);
-    EXPECT_EQ(con.cursor_x, 1);
-    EXPECT_EQ(con.cursor_y, 22);
-    EXPECT_TRUE(con.cursor_visible);
-    EXPECT_EQ(con.attr & 0x0F, 7);
+    seen.goodbye = con.screen().RowBytes(9);
+    EXPECT_EQ(con.cursor_x(), 1);
+    EXPECT_EQ(con.cursor_y(), 22);
+    EXPECT_TRUE(con.cursor_visible());
+    EXPECT_EQ(con.attr() & 0x0F, 7);
     return seen;
   }
 

@@ -1,112 +1,20 @@
-// DOS file names on a POSIX file system: drive mapping, backslash paths, case-insensitive lookup,
-// sharing modes as locks, the attribute test, and files written whole or appended.
+// Files written whole or appended to, their temporary files, and copies, renames and removals.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 #include <cstring>
 #include <future>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <system_error>
 
 namespace platform {
 class WriteBehind;
-}
+class Workers;
+}  // namespace platform
 
 namespace dosfs {
-
-// Host path of a DOS path text. "X:" is replaced by the folder in VANTRIX_DRIVE_X; backslashes become
-// slashes; each existing component is matched exactly first, then without regard to case. Components that
-// do not exist are kept as given. An unmapped drive gives nothing.
-std::optional<std::string> HostPath(std::string_view dos_path);
-
-// What a DOS name stands for on the host, to tell whether two names are one file whatever their
-// spelling (case, links, "..", drive letters). The name ends on a file in a folder once symbolic
-// links are followed; that file may not exist yet.
-struct FileIdentity {
-  bool exists = false;
-  uint64_t device = 0, inode = 0;  // the file's, when it exists
-  uint64_t links = 0;              // its number of hard links
-  uint64_t folder_device = 0, folder_inode = 0;
-  std::string name;  // its name in the folder, upper-cased
-  // The same file: by device and inode when it exists, else by folder and name.
-  bool SameFile(const FileIdentity& other) const {
-    if (exists || other.exists) return exists == other.exists && device == other.device && inode == other.inode;
-    return folder_device == other.folder_device && folder_inode == other.folder_inode && name == other.name;
-  }
-  bool InFolderOf(const FileIdentity& other) const {
-    return folder_device == other.folder_device && folder_inode == other.folder_inode;
-  }
-};
-// Nothing when the name cannot stand for a file (an unmapped drive, a folder that is not there).
-std::optional<FileIdentity> Identify(std::string_view dos_path);
-// A folder (a DOS path ending in a separator, or empty for the current folder), as the folder of
-// the files in it.
-std::optional<FileIdentity> IdentifyFolder(std::string_view dos_folder);
-
-// The attribute test: 0 when a file or folder of that name exists, else an errno value
-// (ENOENT, EACCES, ...).
-int Attributes(std::string_view dos_path);
-// The same test for one of many files of a folder tested one after the other: the folder's listing
-// is read once (and cached with the others), and a name listed as a regular file or folder exists
-// without a stat of its own.
-int ListedAttributes(std::string_view dos_path);
-// Starts reading the listing of a folder (a DOS path) whose files ListedAttributes will soon be
-// asked about, while other work goes on.
-void PrefetchListing(std::string_view dos_folder);
-
-// Size in bytes of an existing file; errno value in *err on failure.
-std::optional<uint64_t> FileSize(std::string_view dos_path, int* err);
-
-// The sizes of many files of one folder, asked for one after the other in a known order: a
-// background thread finds them from the last one backwards while they are asked for from the
-// first, so two threads share the system calls. Each answer is the one FileSize gives.
-class FolderSizes {
- public:
-  FolderSizes(std::string_view dos_folder, std::vector<std::string> names);
-  ~FolderSizes();  // stops the background search and waits for it
-  FolderSizes(const FolderSizes&) = delete;
-  FolderSizes& operator=(const FolderSizes&) = delete;
-  // FileSize(dos_folder + name), where name is the i-th name given (else it is asked anew).
-  std::optional<uint64_t> Size(size_t i, std::string_view name, int* err);
-
- private:
-  struct Answer;
-  void Search(int folder_fd);
-  std::string folder_;
-  std::vector<std::string> names_;
-  std::unique_ptr<Answer[]> answers_;
-  std::atomic<bool> stop_{false};
-  std::future<void> search_;
-};
-
-bool Remove(std::string_view dos_path);
-
-enum class Sharing { Compatibility, DenyNone, DenyWrite, DenyReadWrite };
-
-// A file opened for reading. Anything but a regular file (a folder, a device, a FIFO, a socket), or a
-// lock that another process holds against the requested sharing mode, is a failed open; an open never
-// waits.
-class InFile {
- public:
-  static std::unique_ptr<InFile> Open(std::string_view dos_path, Sharing sharing, int* err = nullptr);
-  ~InFile();
-  InFile(const InFile&) = delete;
-  InFile& operator=(const InFile&) = delete;
-
-  uint64_t Length() const;  // current length, 0 on error
-  // Reads up to n bytes at offset; returns the number read (0 at or past the end, or on error).
-  size_t ReadAt(uint64_t offset, void* buffer, size_t n) const;
-  // The whole file (at most max_bytes).
-  std::string ReadAll(size_t max_bytes = SIZE_MAX) const;
-
- private:
-  explicit InFile(int fd) : fd_(fd) {}
-  int fd_;
-};
 
 // A file's commit going on on a background thread (OutFile::CommitLater). Wait() answers what
 // Commit() would have; the commit is waited for at destruction in any case.
@@ -181,7 +89,7 @@ class OutFile {
   void WriteOut(const char* p, size_t n);       // to the file, unbuffered
   void Spill();                                 // the buffer to the file, or handed to the writer
   void Settle();                                // waits for the writer; takes its error
-  bool CommitFile();                            // Commit without the listing cache: any thread
+  bool CommitFile(platform::Workers& workers);  // Commit without the listing cache: any thread
   static constexpr size_t kBufferBytes = 1 << 18;
   int fd_;
   std::string final_path_;
@@ -196,7 +104,7 @@ class OutFile {
 
 // Starts making, on a background thread, the temporary file that OutFile::Create(dos_path) will soon
 // want (making a file can wait on the disk). One made ahead and not asked for is removed by the
-// next PrepareCreate, by DropPreparedFile, or at exit.
+// next PrepareCreate, by DropPreparedFile, or when the file layer goes (platform/file_layer.h).
 void PrepareCreate(std::string_view dos_path);
 
 // The name of a file that belongs to this run alone, beside `dos_name` (".NAME.vtx-PID" in its
@@ -209,8 +117,10 @@ void DropPreparedFile();
 // handler: a run ended by a fatal signal leaves no temporary file behind (platform/signals.h).
 void RemoveTemporaryFilesNow();
 
-// Forget cached folder listings and the open probe folder (after the folders changed under us,
-// or the current folder changed).
-void ForgetListings();
+bool Remove(std::string_view dos_path);
+// A copy of a file byte for byte, replacing any file named `to`; not done when they are one file.
+std::error_code CopyFile(std::string_view from, std::string_view to);
+// A file given another name in one step, replacing any file of that name.
+std::error_code Rename(std::string_view from, std::string_view to);
 
 }  // namespace dosfs
