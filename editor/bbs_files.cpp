@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/dosfs.h"
+#include "platform/in_file.h"
 
 ProtectedFiles BbsFiles(bool with_settings_file, const ConfigRec* syscfg) {
   ProtectedFiles files;

@@ -69,7 +69,7 @@ struct FieldView {
 uint8_t Input(std::string* s, std::string_view s1, uint8_t maxlen, uint8_t low, uint8_t Color) {
   platform::Console& con = platform::TheConsole();
   const size_t width = maxlen > kFieldLimit ? kFieldLimit : maxlen;
-  FieldView field{con.cursor_x, con.cursor_y, width, Color};
+  FieldView field{con.cursor_x(), con.cursor_y(), width, Color};
 
   std::string text(s1.substr(0, kFieldLimit));
   field.Draw(text);

@@ -2,9 +2,7 @@
 // of a new inclusion file, while a backup keeps the default file as it was.
 #include "editor/inc_maker.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,23 +19,18 @@
 #include "editor/keys.h"
 #include "editor/screens.h"
 #include "platform/console.h"
-#include "platform/dosfs.h"
+#include "platform/dos_paths.h"
+#include "platform/folder_cache.h"
+#include "platform/in_file.h"
+#include "platform/out_file.h"
 
 namespace {
 
 // A file copied byte for byte, replacing any file of the target's name; no shell is involved.
 bool CopyFile(std::string_view from, std::string_view to, int* err) {
-  auto src = dosfs::HostPath(from);
-  auto dst = dosfs::HostPath(to);
-  if (!src || !dst) {
-    *err = ENOENT;
-    return false;
-  }
-  std::error_code ec;
-  bool copied = std::filesystem::copy_file(*src, *dst, std::filesystem::copy_options::overwrite_existing, ec);
-  dosfs::ForgetListings();
-  *err = ec ? ec.value() : 0;
-  return copied && !ec;
+  std::error_code error = dosfs::CopyFile(from, to);
+  *err = error.value();
+  return !error;
 }
 
 // The copy of the default inclusion file that keeps it while the new list is written, when the
@@ -49,13 +42,7 @@ struct Backup {
   bool Present() const { return made && dosfs::Attributes(TempFile) == 0; }
   // Puts the copy back as the default file; the rename replaces it in one step.
   void Restore(const std::string& default_file) const {
-    if (!Present()) return;
-    auto from = dosfs::HostPath(TempFile);
-    auto to = dosfs::HostPath(default_file);
-    if (!from || !to) return;
-    std::error_code ec;
-    std::filesystem::rename(*from, *to, ec);
-    dosfs::ForgetListings();
+    if (Present()) dosfs::Rename(TempFile, default_file);
   }
   void Drop() const {
     if (Present()) dosfs::Remove(TempFile);

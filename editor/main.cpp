@@ -13,8 +13,10 @@
 #include "editor/settings_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/dosfs.h"
+#include "platform/file_layer.h"
+#include "platform/folder_cache.h"
 #include "platform/signals.h"
+#include "platform/workers.h"
 
 namespace {
 
@@ -122,6 +124,9 @@ int LongOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (int status = LongOptions(argc, argv); status >= 0) return status;
   platform::StartSignalHandling();
+  platform::Console console;
+  platform::Workers workers;
+  dosfs::FileLayer files(workers);
   Editor ed;
   int status = 0;
   try {

@@ -139,13 +139,13 @@ void DisplayScreen(uint8_t ScreenNumber) {
   con.ClrScr();
   switch (ScreenNumber) {
     case 0:
-      con.screen.Load(CONFIGSCREEN1.data());
+      con.LoadScreen(CONFIGSCREEN1.data());
       break;
     case 1:
-      con.screen.Load(CONFIGSCREEN.data());
+      con.LoadScreen(CONFIGSCREEN.data());
       break;
     case 2:
-      con.screen.Load(ERRORSCREEN.data());
+      con.LoadScreen(ERRORSCREEN.data());
       break;
     default:
       break;

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "common/config_json.h"
-#include "platform/dosfs.h"
+#include "platform/folder_cache.h"
+#include "platform/in_file.h"
 #include "tests/support/e2e.h"
 #include "tools/bbs_writer.h"
 
@@ -144,7 +145,6 @@ TEST(ConfigJson, ReadsAFileInPieces) {
 TEST(ConfigJson, BoardConfigFileTakesConfigDatFirst) {
   e2e::TempDir dir;
   const std::string folder = dir.path().string() + "/";
-  dosfs::ForgetListings();
   EXPECT_EQ(BoardConfigFile(folder), folder + "CONFIG.DAT") << "neither: the one whose absence is reported";
   bbswriter::WriteFile(dir / "CONFIG.JSON", "{}");
   dosfs::ForgetListings();
@@ -152,7 +152,6 @@ TEST(ConfigJson, BoardConfigFileTakesConfigDatFirst) {
   bbswriter::WriteFile(dir / "config.dat", "");
   dosfs::ForgetListings();
   EXPECT_EQ(BoardConfigFile(folder), folder + "CONFIG.DAT");
-  dosfs::ForgetListings();
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "common/directory_table.h"
-#include "platform/dosfs.h"
+#include "platform/folder_cache.h"
+#include "platform/in_file.h"
 #include "tests/support/e2e.h"
 #include "tools/bbs_writer.h"
 
@@ -27,8 +28,6 @@ bw::DirectoryRec Rec(const std::string& name, const std::string& filename, uint8
 
 class DirectoryTableTest : public ::testing::Test {
  protected:
-  void SetUp() override { dosfs::ForgetListings(); }
-  void TearDown() override { dosfs::ForgetListings(); }
   std::string Data() const { return (dir_ / "data").string() + "/"; }
   void Put(const std::string& name, const std::string& bytes) {
     bw::WriteFile(dir_ / "data" / name, bytes);

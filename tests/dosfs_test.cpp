@@ -19,7 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dosfs.h"
+#include "platform/dos_paths.h"
+#include "platform/folder_cache.h"
+#include "platform/folder_sizes.h"
+#include "platform/in_file.h"
+#include "platform/out_file.h"
 #include "tests/support/e2e.h"
 
 namespace {
@@ -43,7 +47,6 @@ TEST(ListedAttributes, AnswersAsTheStatOfEachName) {
   fs::create_symlink("GAME.ZIP", files / "LINK.ZIP");
   fs::create_symlink("NOWHERE", files / "DANGLE.ZIP");
   fs::create_symlink("Sub", files / "DIRLINK");
-  dosfs::ForgetListings();
 
   const ExistCase cases[] = {
       {"GAME.ZIP", 0},        {"game.zip", 0},     {"LOWER.TXT", 0},   {"MIXED.ARC", 0},
@@ -63,7 +66,6 @@ TEST(ListedAttributes, SeesAFileWrittenIntoTheFolder) {
   e2e::TempDir dir;
   const std::string folder = dir.path().string() + "/";
   Touch(dir / "OLD.TXT");
-  dosfs::ForgetListings();
   EXPECT_EQ(dosfs::ListedAttributes(folder + "OLD.TXT"), 0);
   EXPECT_EQ(dosfs::ListedAttributes(folder + "NEW.TXT"), ENOENT);
   auto out = dosfs::OutFile::Create(folder + "NEW.TXT");
@@ -83,7 +85,6 @@ TEST(ListedAttributes, ListingReadAheadIsDroppedWhenTheFolderChanges) {
   e2e::TempDir dir;
   const std::string folder = dir.path().string() + "/";
   Touch(dir / "OLD.TXT");
-  dosfs::ForgetListings();
   dosfs::PrefetchListing(folder);
   EXPECT_EQ(dosfs::ListedAttributes(folder + "old.txt"), 0);
   EXPECT_EQ(dosfs::ListedAttributes(folder + "NEW.TXT"), ENOENT);
@@ -102,6 +103,62 @@ std::string ReadWhole(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 }  // namespace
+
+// A copy and a rename made through the file layer are seen by the listing-backed test at once,
+// with no listing forgotten by hand.
+TEST(CopyFileAndRename, AreSeenByTheListingsAtOnce) {
+  e2e::TempDir dir;
+  const std::string folder = dir.path().string() + "/";
+  std::ofstream(dir / "Default.Inc") << "ONE\n";
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "DEFAULT.TMP"), ENOENT);  // the listing is read now
+
+  EXPECT_FALSE(dosfs::CopyFile(folder + "DEFAULT.INC", folder + "DEFAULT.TMP"));
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "DEFAULT.TMP"), 0);
+  EXPECT_EQ(ReadWhole(dir / "DEFAULT.TMP"), "ONE\n");
+  std::ofstream(dir / "Default.Inc") << "TWO\n";
+  EXPECT_FALSE(dosfs::CopyFile(folder + "default.inc", folder + "default.tmp"));  // replaces it
+  EXPECT_EQ(ReadWhole(dir / "DEFAULT.TMP"), "TWO\n");
+
+  std::ofstream(dir / "Default.Inc") << "THREE\n";
+  EXPECT_FALSE(dosfs::Rename(folder + "default.tmp", folder + "DEFAULT.INC"));  // replaces Default.Inc
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "DEFAULT.TMP"), ENOENT);
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "DEFAULT.INC"), 0);
+  EXPECT_EQ(ReadWhole(dir / "Default.Inc"), "TWO\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+  dosfs::PrefetchListing(folder);
+  EXPECT_FALSE(dosfs::Rename(folder + "DEFAULT.INC", folder + "SUB.INC"));
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "SUB.INC"), 0);
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "DEFAULT.INC"), ENOENT);
+}
+
+// What cannot be copied or renamed says why and leaves the files as they were.
+TEST(CopyFileAndRename, FailuresSayWhyAndChangeNothing) {
+  e2e::TempDir dir;
+  const std::string folder = dir.path().string() + "/";
+  std::ofstream(dir / "ONE.INC") << "one";
+  struct Case {
+    const char* what;
+    std::error_code got;
+    bool want_enoent;  // else any error
+  };
+  const Case cases[] = {
+      {"copy of a missing file", dosfs::CopyFile(folder + "NONE.INC", folder + "TWO.INC"), true},
+      {"copy from an unmapped drive", dosfs::CopyFile("Q:\\ONE.INC", folder + "TWO.INC"), true},
+      {"copy to an unmapped drive", dosfs::CopyFile(folder + "ONE.INC", "Q:\\TWO.INC"), true},
+      {"copy onto itself", dosfs::CopyFile(folder + "ONE.INC", folder + "one.inc"), false},
+      {"rename of a missing file", dosfs::Rename(folder + "NONE.INC", folder + "TWO.INC"), true},
+      {"rename to an unmapped drive", dosfs::Rename(folder + "ONE.INC", "Q:\\ONE.INC"), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(c.got) << c.what;
+    if (c.want_enoent) {
+      EXPECT_EQ(c.got.value(), ENOENT) << c.what;
+    }
+  }
+  EXPECT_EQ(ReadWhole(dir / "ONE.INC"), "one");
+  EXPECT_FALSE(fs::exists(dir / "TWO.INC"));
+}
 
 // Written by the writer thread, buffer after buffer: small writes, lines made in place and writes
 // larger than a buffer come out whole and in order, and replace the old file only at Commit.
@@ -212,7 +269,6 @@ TEST(FolderSizes, AnswerAsFileSize) {
   for (int i = 0; i < 300; i += 2) std::ofstream(files / ("F" + std::to_string(i + 1) + ".ZIP")) << std::string(i, 'x');
   names.insert(names.end(), {"LOWER.TXT", "MISSING.ZIP", "SUB", "DANGLE.ZIP", "GAME.ZIP"});
   const std::string folder = files.string() + "/";
-  dosfs::ForgetListings();
   // Asked at once (both threads answer), then after the search has had time to answer all.
   for (int pause_ms : {0, 100}) {
     dosfs::FolderSizes sizes(folder, names);
@@ -269,28 +325,28 @@ class EnvVar {
   std::optional<std::string> old_;
 };
 
+// Where the current folder is for a case: on drive E: (two folders below C:'s root, one below
+// E:'s), or in a folder no mapped drive holds.
+enum class Here { kOnDriveE, kOffTheDrives };
+
 struct PathCase {
-  const char* dos;
-  const char* host;  // under the test's folder ("@/..."), relative as it stands, or nullptr: none
+  Here here;
+  const char* dos;     // "@" stands for the test's folder as DOS text (backslashes, no leading one)
+  const char* host;    // HostPath: "@/..." under the test's folder, relative as it stands, or nullptr: none
+  const char* output;  // where a file of that name is written (CreatableHost), in the same form
 };
 
-void ExpectPaths(const fs::path& base, const std::vector<PathCase>& cases) {
-  for (const PathCase& c : cases) {
-    std::optional<std::string> got = dosfs::HostPath(c.dos);
-    if (!c.host) {
-      EXPECT_FALSE(got) << c.dos << " gave " << got.value_or("");
-      continue;
-    }
-    std::string want = c.host;
-    if (want.rfind("@", 0) == 0) want = base.string() + want.substr(1);
-    EXPECT_EQ(got.value_or("(none)"), want) << c.dos;
-  }
+std::string Expand(const char* text, const std::string& with) {
+  std::string out = text;
+  if (size_t at = out.find('@'); at != std::string::npos) out.replace(at, 1, with);
+  return out;
 }
 
 }  // namespace
 
-// Drive letters, separators, case, "." and ".." (never above a drive's root), and rooted paths on
-// the drive that holds the current folder (the one mapped deepest).
+// Drive letters (mapped with or without a final slash, in either case, or not mapped), separators,
+// case, "." and ".." (never above a drive's root), rooted paths without a drive (on the drive that
+// holds the current folder, the one mapped deepest, else from the host's root), and the NUL device.
 TEST(HostPath, MapsDosPathsAsDosReadsThem) {
   e2e::TempDir dir;
   const fs::path c = dir / "c";
@@ -299,54 +355,65 @@ TEST(HostPath, MapsDosPathsAsDosReadsThem) {
   fs::create_directories(c / "bbs" / "dl");
   Touch(c / "files" / "up" / "Game.Zip");
   fs::create_directories(dir / "d");
+  fs::create_directories(dir / "elsewhere" / "deep");
   EnvVar drive_c("VANTRIX_DRIVE_C", c.string());
   EnvVar drive_d("VANTRIX_DRIVE_D", (dir / "d").string() + "/");
   EnvVar drive_e("VANTRIX_DRIVE_E", (c / "bbs").string());
-  InFolder here(c / "bbs" / "node");
-
-  ExpectPaths(dir.path(), {
-                              {"C:\\FILES\\UP\\", "@/c/files/up/"},
-                              {"c:\\files\\up\\GAME.ZIP", "@/c/files/up/Game.Zip"},
-                              {"C:/FILES/UP/game.zip", "@/c/files/up/Game.Zip"},
-                              {"C:\\FILES\\UP\\NEW.ZIP", "@/c/files/up/NEW.ZIP"},
-                              {"C:\\FILES\\\\UP\\\\GAME.ZIP", "@/c/files/up/Game.Zip"},
-                              {"C:\\.\\FILES\\.\\UP\\", "@/c/files/up/"},
-                              {"C:\\FILES\\..\\FILES\\UP\\", "@/c/files/up/"},
-                              {"C:\\FILES\\..\\..\\..\\OUTSIDE\\", "@/c/OUTSIDE/"},
-                              {"C:\\..\\X.TXT", "@/c/X.TXT"},
-                              {"C:..\\FILES", "@/c/files"},
-                              {"C:\\", "@/c"},
-                              {"D:\\NEW\\", "@/d/NEW/"},
-                              {"Q:\\FILES\\", nullptr},
-                              {"q:GAME.ZIP", nullptr},
-                              // Rooted without a drive: on E:, which holds the current folder.
-                              {"\\DL\\", "@/c/bbs/dl/"},
-                              {"\\..\\..\\DL\\", "@/c/bbs/dl/"},
-                              {"\\NODE\\..\\DL", "@/c/bbs/dl"},
-                              // Relative: ".." climbs no higher than E:'s root (one folder up).
-                              {"..\\DL\\", "../dl/"},
-                              {"..\\..\\..\\DL\\", "../dl/"},
-                              {"SUB\\..\\X.TXT", "X.TXT"},
-                              {".\\", "./"},
-                              {"NODEFILE.TXT", "NODEFILE.TXT"},
-                          });
-}
-
-// With no mapped drive holding the current folder, a rooted path is read from the host's root and
-// ".." in a relative path is kept.
-TEST(HostPath, RootedPathWithNoDriveHoldingTheCurrentFolder) {
-  e2e::TempDir dir;
-  fs::create_directories(dir / "c");
-  fs::create_directories(dir / "elsewhere" / "deep");
-  EnvVar drive_c("VANTRIX_DRIVE_C", (dir / "c").string());
-  InFolder here(dir / "elsewhere" / "deep");
-  const std::string tmp = fs::path(dir.path()).parent_path().string();
-  std::string rooted = "\\" + tmp.substr(1) + "\\";  // the temporary folder, without its leading "/"
-  for (char& ch : rooted)
+  std::string dos_dir = dir.path().string().substr(1);
+  for (char& ch : dos_dir)
     if (ch == '/') ch = '\\';
-  EXPECT_EQ(dosfs::HostPath(rooted).value_or("(none)"), tmp + "/");
-  EXPECT_EQ(dosfs::HostPath("..\\..\\X.TXT").value_or("(none)"), "../../X.TXT");
-  EXPECT_EQ(dosfs::HostPath("C:\\..\\X.TXT").value_or("(none)"), (dir / "c").string() + "/X.TXT");
+
+  const Here e = Here::kOnDriveE, off = Here::kOffTheDrives;
+  const PathCase cases[] = {
+      {e, "C:\\FILES\\UP\\", "@/c/files/up/", nullptr},
+      {e, "c:\\files\\up\\GAME.ZIP", "@/c/files/up/Game.Zip", "@/c/files/up/Game.Zip"},
+      {e, "C:/FILES/UP/game.zip", "@/c/files/up/Game.Zip", "@/c/files/up/Game.Zip"},
+      {e, "C:\\FILES/up\\GAME.zip", "@/c/files/up/Game.Zip", "@/c/files/up/Game.Zip"},
+      {e, "C:\\FILES\\UP\\NEW.ZIP", "@/c/files/up/NEW.ZIP", "@/c/files/up/NEW.ZIP"},
+      {e, "C:\\FILES\\\\UP\\\\GAME.ZIP", "@/c/files/up/Game.Zip", "@/c/files/up/Game.Zip"},
+      {e, "C:\\.\\FILES\\.\\UP\\", "@/c/files/up/", nullptr},
+      {e, "C:\\FILES\\..\\FILES\\UP\\", "@/c/files/up/", nullptr},
+      {e, "C:\\FILES\\..\\..\\..\\OUTSIDE\\", "@/c/OUTSIDE/", nullptr},
+      {e, "C:\\..\\X.TXT", "@/c/X.TXT", "@/c/X.TXT"},
+      {e, "C:..\\FILES", "@/c/files", "@/c/files"},
+      {e, "C:\\", "@/c", "@/c"},
+      {e, "D:\\NEW\\", "@/d/NEW/", nullptr},
+      {e, "d:\\NEW.TXT", "@/d/NEW.TXT", "@/d/NEW.TXT"},
+      {e, "Q:\\FILES\\", nullptr, nullptr},
+      {e, "q:GAME.ZIP", nullptr, nullptr},
+      // Rooted without a drive: on E:, which holds the current folder.
+      {e, "\\DL\\", "@/c/bbs/dl/", nullptr},
+      {e, "\\..\\..\\DL\\", "@/c/bbs/dl/", nullptr},
+      {e, "\\NODE\\..\\DL", "@/c/bbs/dl", "@/c/bbs/dl"},
+      // Relative: ".." climbs no higher than E:'s root (one folder up).
+      {e, "..\\DL\\", "../dl/", nullptr},
+      {e, "..\\..\\..\\DL\\", "../dl/", nullptr},
+      {e, "SUB\\..\\X.TXT", "X.TXT", "X.TXT"},
+      {e, ".\\", "./", nullptr},
+      {e, "NODEFILE.TXT", "NODEFILE.TXT", "NODEFILE.TXT"},
+      {e, "", "", nullptr},
+      // No mapped drive holds the current folder: a rooted path is read from the host's root, and
+      // ".." in a relative path is kept.
+      {off, "\\@\\C\\FILES\\", "@/c/files/", nullptr},
+      {off, "\\@\\ELSEWHERE\\", "@/elsewhere/", nullptr},
+      {off, "..\\..\\X.TXT", "../../X.TXT", "../../X.TXT"},
+      {off, "C:\\..\\X.TXT", "@/c/X.TXT", "@/c/X.TXT"},
+      // The null device: NUL in any case, in any folder, with any extension, on any drive.
+      {e, "NUL", "NUL", "/dev/null"},
+      {e, "nul.lst", "nul.lst", "/dev/null"},
+      {e, "C:\\FILES\\Nul.Txt", "@/c/files/Nul.Txt", "/dev/null"},
+      {e, "Q:\\NUL", nullptr, "/dev/null"},
+      {e, "NULL.TXT", "NULL.TXT", "NULL.TXT"},
+      {e, "C:\\NUL\\X.TXT", "@/c/NUL/X.TXT", "@/c/NUL/X.TXT"},
+  };
+  for (const PathCase& pc : cases) {
+    InFolder here(pc.here == e ? c / "bbs" / "node" : dir / "elsewhere" / "deep");
+    const std::string dos = Expand(pc.dos, dos_dir);
+    std::optional<std::string> host = dosfs::HostPath(dos);
+    std::optional<std::string> output = dosfs::CreatableHost(dos, host);
+    EXPECT_EQ(host.value_or("(none)"), pc.host ? Expand(pc.host, dir.path().string()) : "(none)") << dos;
+    EXPECT_EQ(output.value_or("(none)"), pc.output ? Expand(pc.output, dir.path().string()) : "(none)") << dos;
+  }
 }
 
 // ---- Files written whole: what the replaced file was stays
@@ -369,7 +436,6 @@ TEST(OutFileReplace, FollowsSymbolicLinks) {
   fs::create_symlink("real/LIST.TXT", dir / "FILES.BBS");
   fs::create_symlink("real/NEW.TXT", dir / "DANGLE.BBS");  // ends on a file not there yet
   fs::create_symlink("FILES.BBS", dir / "TWICE.BBS");
-  dosfs::ForgetListings();
   const std::string folder = dir.path().string() + "/";
   const struct {
     const char* link;
@@ -395,7 +461,6 @@ TEST(OutFileReplace, KeepsOwnerGroupAndMode) {
   const gid_t gid = root ? 65534 : getegid();
   ASSERT_EQ(chown(list.c_str(), uid, gid), 0);
   ASSERT_EQ(chmod(list.c_str(), 0640), 0);
-  dosfs::ForgetListings();
   EXPECT_EQ(Written(list.string(), "new"), "committed");
   struct stat st {};
   ASSERT_EQ(stat(list.c_str(), &st), 0);
@@ -412,7 +477,6 @@ TEST(OutFileReplace, WritesAFileOfSeveralLinksInPlace) {
   fs::create_hard_link(dir / "FILES.BBS", dir / "OTHER.NAM");
   struct stat before {};
   ASSERT_EQ(stat((dir / "FILES.BBS").c_str(), &before), 0);
-  dosfs::ForgetListings();
   EXPECT_EQ(Written((dir / "FILES.BBS").string(), "new"), "committed");
   struct stat after {};
   ASSERT_EQ(stat((dir / "FILES.BBS").c_str(), &after), 0);
@@ -427,7 +491,6 @@ TEST(OutFileReplace, WritesFifosAndDevicesInPlace) {
   e2e::TempDir dir;
   const fs::path fifo = dir / "PIPE.LST";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  dosfs::ForgetListings();
   int err = 0;
   EXPECT_EQ(Written(fifo.string(), "x", &err), "(not created)");
   EXPECT_EQ(err, ENXIO);
@@ -480,7 +543,6 @@ TEST(OutFileReplace, NulIsTheNullDevice) {
 
 TEST(OutFileTemporary, NamedForTheFileAndTheProcess) {
   e2e::TempDir dir;
-  dosfs::ForgetListings();
   auto out = dosfs::OutFile::Create((dir / "VANTRIX.LST").string());
   ASSERT_TRUE(out);
   std::vector<std::string> temps = Temporaries(dir.path());
@@ -541,7 +603,6 @@ TEST(InFileOpen, OnlyARegularFileOpensAndNothingWaits) {
   fs::create_symlink("/dev/zero", dir / "ZERO.DIR");
   fs::create_symlink("FIFO.DIR", dir / "LINK.DIR");
   fs::create_symlink("DATA.DIR", dir / "GOOD.DIR");
-  dosfs::ForgetListings();
   const struct {
     const char* name;
     bool opens;

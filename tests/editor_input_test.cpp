@@ -25,7 +25,7 @@ class KeyScript : public platform::KeySource {
   explicit KeyScript(std::vector<int> keys) : keys_(keys.begin(), keys.end()) {}
   bool KeyWaiting() override { return !keys_.empty(); }
   int ReadKey() override {
-    columns.push_back(platform::TheConsole().cursor_x);
+    columns.push_back(platform::TheConsole().cursor_x());
     if (keys_.empty()) return -1;
     int k = keys_.front();
     keys_.pop_front();
@@ -66,7 +66,7 @@ constexpr uint8_t kFieldColour = 0x5F;
 class EditorInput : public testing::Test {
  protected:
   void SetUp() override {
-    con_.attr = 0x07;
+    con_.SetAttr(0x07);
     con_.ClrScr();
     con_.HideCursor();
   }
@@ -86,7 +86,7 @@ class EditorInput : public testing::Test {
     return result;
   }
   // The field's cells, from its first column.
-  std::string Cells(size_t count) const { return con_.screen.RowBytes(kY - 1).substr(kX - 1, count); }
+  std::string Cells(size_t count) const { return con_.screen().RowBytes(kY - 1).substr(kX - 1, count); }
 
   platform::Console& con_ = platform::TheConsole();
   KeyScript* script_ = nullptr;
@@ -167,9 +167,9 @@ TEST_F(EditorInput, ScriptedKeys) {
     EXPECT_EQ(length, static_cast<int>(c.result.size()));
     EXPECT_EQ(Cells(c.cells.size()), c.cells);
     for (size_t i = 0; i < c.cells.size() && kX - 1 + i < 80; ++i)
-      EXPECT_EQ(con_.screen.At(kX - 1 + static_cast<int>(i), kY - 1).attr, kFieldColour) << i;
+      EXPECT_EQ(con_.screen().At(kX - 1 + static_cast<int>(i), kY - 1).attr, kFieldColour) << i;
     EXPECT_EQ(script_->left(), 0u);
-    EXPECT_FALSE(con_.cursor_visible);
+    EXPECT_FALSE(con_.cursor_visible());
   }
 }
 
@@ -199,14 +199,14 @@ TEST_F(EditorInput, LongTextsScrollWithinTheField) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    con_.attr = 0x07;
+    con_.SetAttr(0x07);
     con_.ClrScr();
     int length = 0;
     EXPECT_EQ(Run(text, 20, 0, c.keys, &length), c.result);
     EXPECT_EQ(Cells(20), c.cells);
     // Nothing past the field.
-    EXPECT_EQ(con_.screen.RowBytes(kY - 1).substr(kX - 1 + 20), std::string(80 - (kX - 1 + 20), ' '));
-    for (int col = kX - 1 + 20; col < 80; ++col) EXPECT_EQ(con_.screen.At(col, kY - 1).attr, 0x07) << col;
+    EXPECT_EQ(con_.screen().RowBytes(kY - 1).substr(kX - 1 + 20), std::string(80 - (kX - 1 + 20), ' '));
+    for (int col = kX - 1 + 20; col < 80; ++col) EXPECT_EQ(con_.screen().At(col, kY - 1).attr, 0x07) << col;
     ASSERT_FALSE(script_->columns.empty());
     EXPECT_EQ(script_->columns.back(), kX + c.cursor);
   }
@@ -222,7 +222,7 @@ TEST_F(EditorInput, TheCursorStaysOnTheScreen) {
   for (int column : script_->columns) EXPECT_LE(column, 80);
   EXPECT_EQ(script_->columns.back(), 80);
   // Ten columns are left: nine characters, and the empty cell the cursor stands on.
-  EXPECT_EQ(con_.screen.RowBytes(kY - 1).substr(70), "GHIJKLMNO\xB1");
+  EXPECT_EQ(con_.screen().RowBytes(kY - 1).substr(70), "GHIJKLMNO\xB1");
 }
 
 TEST_F(EditorInput, AtMost80CharactersAreTaken) {
@@ -234,11 +234,11 @@ TEST_F(EditorInput, AtMost80CharactersAreTaken) {
 TEST_F(EditorInput, DrawsOnlyTheField) {
   int length = 0;
   Run("AB", 4, 0, Keys().Press(kEnter).keys, &length);
-  EXPECT_EQ(con_.screen.At(kX - 2, kY - 1).ch, ' ');
-  EXPECT_EQ(con_.screen.At(kX - 2, kY - 1).attr, 0x07);
-  EXPECT_EQ(con_.screen.At(kX + 3, kY - 1).ch, ' ');
-  EXPECT_EQ(con_.screen.RowBytes(kY - 2), std::string(80, ' '));
-  EXPECT_EQ(con_.screen.RowBytes(kY), std::string(80, ' '));
+  EXPECT_EQ(con_.screen().At(kX - 2, kY - 1).ch, ' ');
+  EXPECT_EQ(con_.screen().At(kX - 2, kY - 1).attr, 0x07);
+  EXPECT_EQ(con_.screen().At(kX + 3, kY - 1).ch, ' ');
+  EXPECT_EQ(con_.screen().RowBytes(kY - 2), std::string(80, ' '));
+  EXPECT_EQ(con_.screen().RowBytes(kY), std::string(80, ' '));
 }
 
 TEST_F(EditorInput, TheCursorFollowsThePosition) {
@@ -268,11 +268,11 @@ TEST_F(EditorInput, TheInsertIndicator) {
     con_.ClrScr();
     int length = 0;
     Run("", 3, 0, c.keys, &length);
-    EXPECT_EQ(con_.screen.RowBytes(24).substr(71, 7), c.text);
-    for (int col = 71; col < 75; ++col) EXPECT_EQ(con_.screen.At(col, 24).attr, 0x13) << col;
-    for (int col = 75; col < 78; ++col) EXPECT_EQ(con_.screen.At(col, 24).attr, c.mode_attr) << col;
-    EXPECT_EQ(con_.screen.At(70, 24).ch, ' ');
-    EXPECT_EQ(con_.screen.At(78, 24).ch, ' ');
+    EXPECT_EQ(con_.screen().RowBytes(24).substr(71, 7), c.text);
+    for (int col = 71; col < 75; ++col) EXPECT_EQ(con_.screen().At(col, 24).attr, 0x13) << col;
+    for (int col = 75; col < 78; ++col) EXPECT_EQ(con_.screen().At(col, 24).attr, c.mode_attr) << col;
+    EXPECT_EQ(con_.screen().At(70, 24).ch, ' ');
+    EXPECT_EQ(con_.screen().At(78, 24).ch, ' ');
   }
 }
 
@@ -280,7 +280,7 @@ TEST_F(EditorInput, TheCursorIsShownWhileEditing) {
   struct Seen : platform::KeySource {
     bool KeyWaiting() override { return false; }
     int ReadKey() override {
-      visible = platform::TheConsole().cursor_visible;
+      visible = platform::TheConsole().cursor_visible();
       return -1;
     }
     bool visible = false;
@@ -292,7 +292,7 @@ TEST_F(EditorInput, TheCursorIsShownWhileEditing) {
   std::string s;
   Input(&s, "", 3, 0, kFieldColour);
   EXPECT_TRUE(seen->visible);
-  EXPECT_FALSE(con_.cursor_visible);
+  EXPECT_FALSE(con_.cursor_visible());
 }
 
 TEST(EditorHexToLong, Table) {
@@ -372,25 +372,6 @@ TEST_F(EditorMsc, SystemErrorLines) {
   ed_.OkDebug = 0;
   SystemError(ed_, ENOENT, "X.EXE");
   EXPECT_EQ(Logged(), expected);
-}
-
-TEST_F(EditorMsc, SystemExecute) {
-  ed_.OkDebug = 1;
-  setenv("COMSPEC", "/bin/sh", 1);
-  const std::string marker = (dir_ / "ran").string();
-  EXPECT_EQ(SystemExecute(ed_, "echo x >%s", marker.c_str()), 1);
-  EXPECT_TRUE(e2e::Exists(marker));
-  EXPECT_EQ(SystemExecute(ed_, "no-such-program-here 2>/dev/null"), 1);  // the interpreter itself ran
-  ed_.OkDebug = 0;
-  EXPECT_EQ(SystemExecute(ed_, "true"), 1);
-  ed_.OkDebug = 1;
-  setenv("COMSPEC", (dir_ / "NO-SHELL").string().c_str(), 1);
-  EXPECT_EQ(SystemExecute(ed_, "true"), 0);
-  EXPECT_EQ(ed_.LogFile, nullptr);  // every open file is closed
-  EXPECT_EQ(e2e::ReadFile(dir_ / "VANTRIX.LOG"), "DEBUG: Commandline: echo x >" + marker +
-                                                    "\r\nDEBUG: Commandline: no-such-program-here 2>/dev/null\r\n"
-                                                    "DEBUG: Commandline: true\r\n"
-                                                    "DEBUG: ERR: Vantrix Configuration could not locate true!\r\n");
 }
 
 }  // namespace

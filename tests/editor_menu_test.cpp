@@ -174,26 +174,26 @@ TEST(EditorScreens, MakerScreen) {
 
 TEST(EditorScreens, DisplayScreenNumbers) {
   platform::Console& con = platform::TheConsole();
-  uint8_t saved = con.attr;
-  con.attr = 0x07;
+  con.SetForeground(7);  // the attribute 07h
+  con.SetBackground(0);
   const std::pair<uint8_t, const ScreenImageBytes*> shown[] = {
       {0, &CONFIGSCREEN1}, {1, &CONFIGSCREEN}, {2, &ERRORSCREEN}};
   for (auto [number, image] : shown) {
-    con.screen.Fill('#', 0x47);
+    for (int row = 0; row < 25; ++row)
+      for (int col = 0; col < 80; ++col) con.PutCell(col, row, '#', 0x47);
     DisplayScreen(number);
     for (int row = 0; row < 25; ++row)
       for (int col = 0; col < 80; ++col) {
         const uint8_t* p = image->data() + (row * 80 + col) * 2;
-        ASSERT_EQ(con.screen.At(col, row).ch, p[0]) << int{number} << ": " << col << "," << row;
-        ASSERT_EQ(con.screen.At(col, row).attr, p[1]) << int{number} << ": " << col << "," << row;
+        ASSERT_EQ(con.screen().At(col, row).ch, p[0]) << int{number} << ": " << col << "," << row;
+        ASSERT_EQ(con.screen().At(col, row).attr, p[1]) << int{number} << ": " << col << "," << row;
       }
   }
   for (uint8_t number : {3, 4, 200}) {
     DisplayScreen(1);
     DisplayScreen(number);
-    for (int row = 0; row < 25; ++row) ASSERT_EQ(con.screen.RowBytes(row), std::string(80, ' ')) << row;
+    for (int row = 0; row < 25; ++row) ASSERT_EQ(con.screen().RowBytes(row), std::string(80, ' ')) << row;
   }
-  con.attr = saved;
 }
 
 // ---- Whole runs

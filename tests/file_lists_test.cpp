@@ -13,6 +13,7 @@
 #include "lister/html_list.h"
 #include "lister/json_list.h"
 #include "lister/list_text.h"
+#include "platform/out_file.h"
 #include "tests/support/e2e.h"
 #include "tests/support/listing_fixture.h"
 

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "lister/html_list.h"
+#include "platform/out_file.h"
 #include "tests/support/browser.h"
 #include "tests/support/e2e.h"
 #include "tests/support/listing_fixture.h"

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "lister/json_list.h"
+#include "platform/out_file.h"
 #include "tests/support/e2e.h"
 #include "tests/support/listing_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/output.h"
-#include "lister/run.h"
+#include "lister/status_screen.h"
 #include "platform/console.h"
 
 namespace {
@@ -15,12 +15,12 @@ namespace {
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    con().attr = 0x07;
+    con().SetAttr(0x07);
     con().ClrScr();
   }
   static platform::Console& con() { return platform::TheConsole(); }
   // Cell at 1-based column and row.
-  static const platform::Cell& Cell(int column, int row) { return con().screen.At(column - 1, row - 1); }
+  static const platform::Cell& Cell(int column, int row) { return con().screen().At(column - 1, row - 1); }
   static bool Blank(int column, int row) { return Cell(column, row).ch == ' ' && Cell(column, row).attr == 0x07; }
   static bool ScreenIsBlank() {
     for (int r = 1; r <= 25; ++r)
@@ -41,7 +41,7 @@ TEST_F(Print, ColourPairTakesNoCell) {
   EXPECT_TRUE(Blank(9, 5));
   EXPECT_TRUE(Blank(12, 5));
   EXPECT_TRUE(Blank(10, 4));
-  EXPECT_EQ(con().attr, 0x0F);
+  EXPECT_EQ(con().attr(), 0x0F);
 }
 
 TEST_F(Print, ForegroundOperands) {
@@ -58,7 +58,7 @@ TEST_F(Print, ForegroundOperands) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.operand);
-    con().attr = 0x07;
+    con().SetAttr(0x07);
     print(1, 1, "\x03%cX", k.operand);
     EXPECT_EQ(Cell(1, 1).ch, 'X');
     EXPECT_EQ(Cell(1, 1).attr, k.attr);
@@ -74,10 +74,10 @@ TEST_F(Print, BackgroundOperands) {
                         {'a', 0x17}, {'A', 0x17}, {'c', 0x37}, {'e', 0x57}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.operand);
-    con().attr = 0x07;
+    con().SetAttr(0x07);
     print(1, 2, "\x05%cX", k.operand);
     EXPECT_EQ(Cell(1, 2).attr, k.attr);
-    EXPECT_EQ(con().attr, 0x07) << "the background is black after print";
+    EXPECT_EQ(con().attr(), 0x07) << "the background is black after print";
   }
 }
 
@@ -87,27 +87,27 @@ TEST_F(Print, BackgroundThenForeground) {
   EXPECT_EQ(Cell(4, 7).attr, 0x3F);
   EXPECT_EQ(Cell(5, 7).ch, 'X');
   EXPECT_EQ(Cell(5, 7).attr, 0x6E);
-  EXPECT_EQ(con().attr, 0x0E);
+  EXPECT_EQ(con().attr(), 0x0E);
 }
 
 TEST_F(Print, EmptyTextWritesNothing) {
-  con().attr = 0x4E;
+  con().SetAttr(0x4E);
   print(1, 1, "%s", "");
   EXPECT_TRUE(ScreenIsBlank());
-  EXPECT_EQ(con().attr, 0x0E);
+  EXPECT_EQ(con().attr(), 0x0E);
 }
 
 TEST_F(Print, ControlByteWithoutOperandEndsTheText) {
   print(1, 3, "AB\x03");
   print(1, 4, "C\x05");
-  EXPECT_EQ(con().screen.RowBytes(2).substr(0, 3), "AB ");
-  EXPECT_EQ(con().screen.RowBytes(3).substr(0, 2), "C ");
+  EXPECT_EQ(con().screen().RowBytes(2).substr(0, 3), "AB ");
+  EXPECT_EQ(con().screen().RowBytes(3).substr(0, 2), "C ");
   EXPECT_EQ(Cell(1, 3).attr, 0x07);
 }
 
 TEST_F(Print, FormatsItsArguments) {
   print(3, 25, "\x03" "jListing files only %u days old, and newer.", 14u);
-  EXPECT_EQ(con().screen.RowBytes(24).substr(0, 48), "  Listing files only 14 days old, and newer.    ");
+  EXPECT_EQ(con().screen().RowBytes(24).substr(0, 48), "  Listing files only 14 days old, and newer.    ");
   EXPECT_EQ(Cell(3, 25).attr, 0x0A);
 }
 
@@ -121,7 +121,7 @@ TEST_F(Print, OtherBytesAreCharacters) {
 using Direct = ScreenTest;
 
 TEST_F(Direct, WritesInOneAttributeAndLeavesTheConsoleAlone) {
-  con().attr = 0x1E;
+  con().SetAttr(0x1E);
   con().GotoXY(5, 6);
   direct_write(0x4F, 0, 0, "%s\x03o", "ab");
   crlt(0x2C, 80, 25, "Z");
@@ -132,9 +132,9 @@ TEST_F(Direct, WritesInOneAttributeAndLeavesTheConsoleAlone) {
   for (int c = 1; c <= 4; ++c) EXPECT_EQ(Cell(c, 1).attr, 0x4F);
   EXPECT_EQ(Cell(80, 25).ch, 'Z');
   EXPECT_EQ(Cell(80, 25).attr, 0x2C);
-  EXPECT_EQ(con().attr, 0x1E);
-  EXPECT_EQ(con().cursor_x, 5);
-  EXPECT_EQ(con().cursor_y, 6);
+  EXPECT_EQ(con().attr(), 0x1E);
+  EXPECT_EQ(con().cursor_x(), 5);
+  EXPECT_EQ(con().cursor_y(), 6);
 }
 
 TEST(Center, StartColumn) {
@@ -170,7 +170,7 @@ TEST_F(BannerTest, CentredAndEndsInWhite) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.length);
     SetUp();
-    con().attr = 0x1E;
+    con().SetAttr(0x1E);
     con().GotoXY(2, 3);
     const std::string text(k.length, 'T');
     Banner(text, 12);
@@ -179,9 +179,9 @@ TEST_F(BannerTest, CentredAndEndsInWhite) {
       EXPECT_EQ(Cell(c, 12).ch, inside ? 'T' : ' ') << "column " << c;
       EXPECT_EQ(Cell(c, 12).attr, inside ? 0x0F : 0x07) << "column " << c;
     }
-    EXPECT_EQ(con().attr, 0x1E);
-    EXPECT_EQ(con().cursor_x, 2);
-    EXPECT_EQ(con().cursor_y, 3);
+    EXPECT_EQ(con().attr(), 0x1E);
+    EXPECT_EQ(con().cursor_x(), 2);
+    EXPECT_EQ(con().cursor_y(), 3);
   }
 }
 
@@ -204,9 +204,9 @@ TEST_F(CoverUp, BlockColours) {
       EXPECT_EQ(Cell(c, 12).attr, k.attr) << "column " << c;
     }
     EXPECT_TRUE(Blank(76, 12));
-    EXPECT_EQ(con().attr, 0x07) << "foreground light grey afterwards";
-    EXPECT_EQ(con().cursor_x, 66);
-    EXPECT_EQ(con().cursor_y, 12);
+    EXPECT_EQ(con().attr(), 0x07) << "foreground light grey afterwards";
+    EXPECT_EQ(con().cursor_x(), 66);
+    EXPECT_EQ(con().cursor_y(), 12);
   }
 }
 
@@ -276,7 +276,7 @@ TEST_F(ProgressBar, SmallTotalDrawsTheWholeBar) {
 }
 
 TEST_F(ProgressBar, CallsInTurnFillFromTheLeftAndLeaveTheConsoleAlone) {
-  con().attr = 0x1E;
+  con().SetAttr(0x1E);
   con().GotoXY(4, 4);
   for (int16_t current = 1; current <= 25; ++current) {
     Progress(kColor, kColumn, kRow, current, 25);
@@ -285,9 +285,9 @@ TEST_F(ProgressBar, CallsInTurnFillFromTheLeftAndLeaveTheConsoleAlone) {
     }
   }
   EXPECT_EQ(Drawn(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  EXPECT_EQ(con().attr, 0x1E);
-  EXPECT_EQ(con().cursor_x, 4);
-  EXPECT_EQ(con().cursor_y, 4);
+  EXPECT_EQ(con().attr(), 0x1E);
+  EXPECT_EQ(con().cursor_x(), 4);
+  EXPECT_EQ(con().cursor_y(), 4);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/protected_files.h"
+#include "platform/folder_cache.h"
 #include "tests/support/e2e.h"
 #include "tools/bbs_writer.h"
 
@@ -92,7 +93,6 @@ TEST(ProtectedFiles, FindsWhatANameIsOnDisk) {
 
   unsetenv("VANTRIX_DRIVE_C");
   fs::current_path(old_folder);
-  dosfs::ForgetListings();
 }
 
 TEST(ProtectedFiles, RefusalNamesTheFile) {

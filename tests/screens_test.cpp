@@ -10,8 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "lister/run.h"
-#include "lister/vtx_screens.h"
+#include "lister/screens.h"
 #include "platform/console.h"
 
 namespace {
@@ -446,7 +445,7 @@ class ScriptedKeys : public platform::KeySource {
   explicit ScriptedKeys(std::deque<int> keys) : keys_(std::move(keys)) {}
   bool KeyWaiting() override { return !keys_.empty(); }
   int ReadKey() override {
-    const platform::Screen& s = platform::TheConsole().screen;
+    const platform::Screen& s = platform::TheConsole().screen();
     seen.push_back({s.RowBytes(1), s.RowBytes(3)});
     if (keys_.empty()) return -1;
     int k = keys_.front();
@@ -462,10 +461,10 @@ class ScriptedKeys : public platform::KeySource {
 
 class ScreensDisplay : public testing::Test {
  protected:
-  void SetUp() override { saved_attr_ = con_.attr; }
+  void SetUp() override { saved_attr_ = con_.attr(); }
   void TearDown() override {
     con_.SetKeySource(nullptr);
-    con_.attr = saved_attr_;
+    con_.SetAttr(saved_attr_);
   }
   ScriptedKeys* Install(std::deque<int> keys) {
     auto source = std::make_unique<ScriptedKeys>(std::move(keys));
@@ -477,19 +476,18 @@ class ScreensDisplay : public testing::Test {
     for (int row = 0; row < 25; ++row)
       for (int col = 0; col < 80; ++col) {
         const uint8_t* p = image + (row * 80 + col) * 2;
-        ASSERT_EQ(con_.screen.At(col, row).ch, p[0]) << col << "," << row;
-        ASSERT_EQ(con_.screen.At(col, row).attr, p[1]) << col << "," << row;
+        ASSERT_EQ(con_.screen().At(col, row).ch, p[0]) << col << "," << row;
+        ASSERT_EQ(con_.screen().At(col, row).attr, p[1]) << col << "," << row;
       }
   }
 
   platform::Console& con_ = platform::TheConsole();
-  ::Run run_;
   uint8_t saved_attr_ = 0x07;
 };
 
 TEST_F(ScreensDisplay, HelpShowsThreePagesWithTitlesAndWaitsForThreeKeys) {
   ScriptedKeys* keys = Install({'a', 'b', 'c'});
-  DisplayScreen(run_, 2);
+  DisplayScreen(kListerScreens, 2);
   ASSERT_EQ(keys->seen.size(), 3u);
   EXPECT_EQ(keys->left(), 0u);
   const char* first_rows[] = {"/*      This", "/DEBUG   Turn", "Examples:"};
@@ -504,25 +502,26 @@ TEST_F(ScreensDisplay, HelpShowsThreePagesWithTitlesAndWaitsForThreeKeys) {
     EXPECT_EQ(keys->seen[page].second.substr(2, std::string(first_rows[page]).size()), first_rows[page]);
   }
   // The last page stays, its title in white on cyan from column 26.
-  EXPECT_EQ(con_.screen.RowBytes(1).substr(25, 28), "Vantrix v2.10 HELP, SCREEN 3");
-  for (int col = 25; col < 53; ++col) EXPECT_EQ(con_.screen.At(col, 1).attr, 0x3F) << col;
-  EXPECT_EQ(con_.screen.At(0, 0).ch, 0xC9);
-  EXPECT_EQ(con_.screen.At(2, 23).attr, 0x3A);
+  EXPECT_EQ(con_.screen().RowBytes(1).substr(25, 28), "Vantrix v2.10 HELP, SCREEN 3");
+  for (int col = 25; col < 53; ++col) EXPECT_EQ(con_.screen().At(col, 1).attr, 0x3F) << col;
+  EXPECT_EQ(con_.screen().At(0, 0).ch, 0xC9);
+  EXPECT_EQ(con_.screen().At(2, 23).attr, 0x3A);
 }
 
 TEST_F(ScreensDisplay, HelpEndsAtTheEndOfInput) {
   ScriptedKeys* keys = Install({});
-  DisplayScreen(run_, 2);
+  DisplayScreen(kListerScreens, 2);
   EXPECT_EQ(keys->seen.size(), 3u);
-  EXPECT_EQ(con_.screen.RowBytes(1).substr(25, 28), "Vantrix v2.10 HELP, SCREEN 3");
+  EXPECT_EQ(con_.screen().RowBytes(1).substr(25, 28), "Vantrix v2.10 HELP, SCREEN 3");
 }
 
 TEST_F(ScreensDisplay, StatusAndErrorScreensAreShownWholeWithoutAKeyWait) {
   ScriptedKeys* keys = Install({'x'});
   for (auto [number, id] : {std::pair{uint8_t{1}, ScreenId::kMain}, std::pair{uint8_t{4}, ScreenId::kError}}) {
     SCOPED_TRACE(static_cast<int>(number));
-    con_.screen.Fill('#', 0x47);
-    DisplayScreen(run_, number);
+    for (int row = 0; row < 25; ++row)
+      for (int col = 0; col < 80; ++col) con_.PutCell(col, row, '#', 0x47);
+    DisplayScreen(kListerScreens, number);
     ExpectShows(ScreenImage(id));
   }
   EXPECT_TRUE(keys->seen.empty());
@@ -532,12 +531,12 @@ TEST_F(ScreensDisplay, AnUnknownNumberLeavesAClearScreen) {
   ScriptedKeys* keys = Install({'x'});
   for (uint8_t number : {0, 3, 9}) {
     SCOPED_TRACE(static_cast<int>(number));
-    DisplayScreen(run_, 1);
-    DisplayScreen(run_, number);
+    DisplayScreen(kListerScreens, 1);
+    DisplayScreen(kListerScreens, number);
     for (int row = 0; row < 25; ++row)
       for (int col = 0; col < 80; ++col) {
-        ASSERT_EQ(con_.screen.At(col, row).ch, ' ') << col << "," << row;
-        ASSERT_EQ(con_.screen.At(col, row).attr, con_.attr) << col << "," << row;
+        ASSERT_EQ(con_.screen().At(col, row).ch, ' ') << col << "," << row;
+        ASSERT_EQ(con_.screen().At(col, row).attr, con_.attr()) << col << "," << row;
       }
   }
   EXPECT_TRUE(keys->seen.empty());

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "common/settings.h"
-#include "platform/dosfs.h"
 #include "tests/support/e2e.h"
 #include "tools/bbs_writer.h"
 
@@ -264,12 +263,8 @@ class EditorSettingsFile : public ::testing::Test {
   void SetUp() override {
     saved_ = fs::current_path();
     fs::current_path(dir_.path());
-    dosfs::ForgetListings();
   }
-  void TearDown() override {
-    fs::current_path(saved_);
-    dosfs::ForgetListings();
-  }
+  void TearDown() override { fs::current_path(saved_); }
 
   void Write(const std::string& bytes) { bbswriter::WriteFile(dir_ / "VANTRIX.INI", bytes); }
   std::string OnDisk() { return e2e::ReadFile(dir_ / "VANTRIX.INI"); }

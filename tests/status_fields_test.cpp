@@ -11,10 +11,19 @@
 #include <vector>
 
 #include "common/output.h"
-#include "lister/run.h"
-#include "lister/vtx_screens.h"
+#include "common/directory_table.h"
+#include "common/run_log.h"
+#include "lister/log.h"
+#include "lister/options.h"
+#include "lister/output_guard.h"
+#include "lister/pass.h"
+#include "lister/remote.h"
+#include "lister/screens.h"
+#include "lister/status_screen.h"
+#include "lister/totals.h"
+#include "lister/writer.h"
 #include "platform/console.h"
-#include "platform/dosfs.h"
+#include "platform/folder_cache.h"
 #include "tests/support/e2e.h"
 #include "tests/support/mini_bbs.h"
 
@@ -53,12 +62,12 @@ const FieldCase kFields[] = {
 const uint8_t* Image(int col, int row) { return MAINSCREEN.data() + ((row - 1) * 80 + (col - 1)) * 2; }
 
 std::string RowText(int row, int col, int width) {
-  return platform::TheConsole().screen.RowBytes(row - 1).substr(static_cast<size_t>(col - 1), static_cast<size_t>(width));
+  return platform::TheConsole().screen().RowBytes(row - 1).substr(static_cast<size_t>(col - 1), static_cast<size_t>(width));
 }
 
 // Every cell of the row outside the field is as the stored screen has it.
 void ExpectRowOutsideUntouched(const FieldCase& f) {
-  const platform::Screen& screen = platform::TheConsole().screen;
+  const platform::Screen& screen = platform::TheConsole().screen();
   for (int col = 1; col <= 80; ++col) {
     if (col >= f.col && col < f.col + f.width) continue;
     EXPECT_EQ(screen.At(col - 1, f.row - 1).ch, Image(col, f.row)[0]) << f.name << " column " << col;
@@ -69,7 +78,7 @@ void ExpectRowOutsideUntouched(const FieldCase& f) {
 // Every cell of the field rows that is neither in a field nor in a progress bar is as the stored
 // screen has it: labels, frames and shadows.
 void ExpectLabelsIntact() {
-  const platform::Screen& screen = platform::TheConsole().screen;
+  const platform::Screen& screen = platform::TheConsole().screen();
   for (int row : {7, 8, 12, 13, 17, 21, 22}) {
     for (int col = 1; col <= 80; ++col) {
       bool in_field = (row == 8 || row == 12) && col >= 66 && col <= 75;
@@ -93,14 +102,14 @@ TEST(StatusFields, AShorterValueClearsTheFieldAndAWiderOneIsCutAtItsEnd) {
   platform::Console& con = platform::TheConsole();
   for (const FieldCase& f : kFields) {
     SCOPED_TRACE(f.name);
-    con.screen.Load(MAINSCREEN.data());
+    con.LoadScreen(MAINSCREEN.data());
     const std::string wide(static_cast<size_t>(f.width) + 12, '9');
     ShowField(f.field, wide);
     EXPECT_EQ(RowText(f.row, f.col, f.width), std::string(static_cast<size_t>(f.width), '9'));
     ExpectRowOutsideUntouched(f);
     ShowField(f.field, "42");
     EXPECT_EQ(RowText(f.row, f.col, f.width), "42" + std::string(static_cast<size_t>(f.width) - 2, ' '));
-    for (int col = f.col; col < f.col + f.width; ++col) EXPECT_EQ(con.screen.At(col - 1, f.row - 1).attr, f.attr);
+    for (int col = f.col; col < f.col + f.width; ++col) EXPECT_EQ(con.screen().At(col - 1, f.row - 1).attr, f.attr);
     ExpectRowOutsideUntouched(f);
     // A colour pair in a value takes no cell: the field is still cleared to its end.
     ShowField(f.field, wide);
@@ -129,7 +138,7 @@ TEST(StatusFields, ALongCommandLineStopsBeforeTheDriveType) {
 class WatchingKeys : public platform::KeySource {
  public:
   bool KeyWaiting() override {
-    seen.push_back(platform::TheConsole().screen);
+    seen.push_back(platform::TheConsole().screen());
     return false;
   }
   int ReadKey() override { return -1; }
@@ -147,22 +156,29 @@ class StatusPass : public ::testing::Test {
   void TearDown() override {
     platform::TheConsole().SetKeySource(nullptr);
     fs::current_path(previous_);
-    dosfs::ForgetListings();
   }
   // The pass over `bbs` on the status screen; `before` may set the run's totals.
-  void RunPass(const minibbs::Bbs& bbs, const std::function<void(::Run&)>& before = nullptr) {
+  void RunPass(const minibbs::Bbs& bbs, const std::function<void(Totals&)>& before = nullptr) {
     bbs.Write(dir_.path());
     fs::current_path(dir_.path());
     dosfs::ForgetListings();
-    ::Run run;
-    run.syscfg.datadir = "DATA\\";
-    run.INI.IFile = "VANTRIX.INC";
-    run.Report = TextFile::Create("VANTRIX.LST");
-    ASSERT_NE(run.Report, nullptr);
-    DisplayScreen(run, 1);
-    if (before) before(run);
-    DirectoryPass(run);
-    run.CloseAllFiles();
+    Options options;
+    options.INI.IFile = "VANTRIX.INC";
+    ConfigRec syscfg;
+    syscfg.datadir = "DATA\\";
+    RunLog log(kListerLog);
+    RemoteLink remote(log, options.INI);
+    OutputGuard guard(log, options, syscfg);
+    ReportWriter writer(options, syscfg, log, guard);
+    auto report = TextFile::Create("VANTRIX.LST");
+    ASSERT_NE(report, nullptr);
+    writer.UseReport(std::move(report));
+    Totals totals;
+    DisplayScreen(kListerScreens, 1);
+    if (before) before(totals);
+    std::unique_ptr<DirectoryTable> table;
+    DirectoryPass(options, syscfg, log, remote, writer, totals, table);
+    writer.CloseAll();
   }
 
   e2e::TempDir dir_;
@@ -185,9 +201,9 @@ TEST_F(StatusPass, TheFieldsShowTheLastValuesWhole) {
               Dir("Second", "SECOND", "FILES\\SECOND\\",
                   {File("A.ZIP", "x", 1024), File("B.ZIP", std::string(58, 'E'), 1024),
                    File("LAST.ZIP", "\x05" "1Short", 0xFFFFFFFFu)})};
-  RunPass(bbs, [](::Run& run) {
-    run.TotalFileCount = 9999990;
-    run.TotalByteSize = 1938900000;
+  RunPass(bbs, [](Totals& totals) {
+    totals.TotalFileCount = 9999990;
+    totals.TotalByteSize = 1938900000;
   });
   struct Shown {
     StatusField field;
@@ -238,7 +254,7 @@ TEST_F(StatusPass, ANewDirectoryEmptiesTheFileFields) {
     EXPECT_EQ(field_text(*first_of_second, f), std::string(static_cast<size_t>(kFields[static_cast<size_t>(f)].width), ' '))
         << kFields[static_cast<size_t>(f)].name;
   // The empty directory last: its name, no count and no file of the directory before it.
-  const platform::Screen& end = platform::TheConsole().screen;
+  const platform::Screen& end = platform::TheConsole().screen();
   EXPECT_EQ(field_text(end, StatusField::kDirName), "EMPTY   ");
   EXPECT_EQ(field_text(end, StatusField::kNumberOfFiles), std::string(10, ' '));
   EXPECT_EQ(field_text(end, StatusField::kFileName), std::string(13, ' '));

@@ -10,7 +10,8 @@
 #include "common/config_json.h"
 #include "common/directory_table.h"
 #include "common/wwiv.h"
-#include "platform/dosfs.h"
+#include "platform/folder_cache.h"
+#include "platform/in_file.h"
 #include "tests/support/e2e.h"
 
 namespace {
