@@ -151,7 +151,7 @@ std::optional<std::string> ResolveHostPath(std::string_view dos, FindName find) 
     root = current ? current->root : "/";
     parts = Normalize(text, true);
   } else if (text.front() == '/') {
-    root = "/";
+    root.assign(1, '/');  // not root = "/": GCC 12 warns falsely of an overlapping copy there
     parts = Normalize(text, true);
   } else {
     parts = Normalize(text, false);
