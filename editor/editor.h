@@ -49,4 +49,3 @@ int32_t HexToLong(std::string_view HexString);
 void DisplayScreen(uint8_t ScreenNumber);
 uint8_t FileExist(Editor& ed, std::string_view FileName);
 void SystemError(Editor& ed, int Error, std::string_view File);
-uint8_t SystemExecute(Editor& ed, const char* format, ...) __attribute__((format(printf, 2, 3)));

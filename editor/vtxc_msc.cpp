@@ -1,7 +1,5 @@
-// The field editor, hexadecimal input, the editor's screens, file existence and child programs.
+// The field editor, hexadecimal input, the editor's screens and file existence.
 #include <cerrno>
-#include <cstdarg>
-#include <cstdlib>
 
 #include "common/error_screen.h"
 #include "common/format.h"
@@ -9,7 +7,6 @@
 #include "editor/editor.h"
 #include "platform/console.h"
 #include "platform/folder_cache.h"
-#include "platform/shell.h"
 
 namespace {
 
@@ -206,24 +203,4 @@ void SystemError(Editor& ed, int Error, std::string_view File) {
     default:
       break;
   }
-}
-
-uint8_t SystemExecute(Editor& ed, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string command = VFormat(format, args);
-  va_end(args);
-  if (command.size() > 160) command.resize(160);
-  ed.Debug("Commandline: %s", command.c_str());
-  std::optional<std::string> comspec = platform::Comspec();
-  platform::Console& con = platform::TheConsole();
-  con.Suspend();
-  int error = comspec ? platform::RunThroughComspec(*comspec, command) : ENOENT;
-  con.Resume();
-  if (error != 0) {
-    SystemError(ed, error, command);
-    ed.LogFile.reset();
-    return 0;
-  }
-  return 1;
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/reasons.h"
 #include "lister/run.h"
 #include "platform/console.h"
 #include "platform/file_layer.h"
@@ -188,7 +189,8 @@ bool TempFileLeft(std::string* which) {
   return false;
 }
 
-bool KnownStatus(int status) { return (status >= 0 && status <= 5) || (status >= 10 && status <= 34); }
+// The direct exits (1: no log, 2: no editor) share their numbers with reasons of the table.
+bool KnownStatus(int status) { return IsReasonNumber(status, Program::kLister); }
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;

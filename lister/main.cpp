@@ -5,6 +5,7 @@
 
 #include "common/long_options.h"
 #include "lister/run.h"
+#include "lister/version.h"
 #include "platform/console.h"
 #include "platform/file_layer.h"
 #include "platform/memory.h"

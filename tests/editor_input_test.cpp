@@ -373,23 +373,4 @@ TEST_F(EditorMsc, SystemErrorLines) {
   EXPECT_EQ(Logged(), expected);
 }
 
-TEST_F(EditorMsc, SystemExecute) {
-  ed_.OkDebug = 1;
-  setenv("COMSPEC", "/bin/sh", 1);
-  const std::string marker = (dir_ / "ran").string();
-  EXPECT_EQ(SystemExecute(ed_, "echo x >%s", marker.c_str()), 1);
-  EXPECT_TRUE(e2e::Exists(marker));
-  EXPECT_EQ(SystemExecute(ed_, "no-such-program-here 2>/dev/null"), 1);  // the interpreter itself ran
-  ed_.OkDebug = 0;
-  EXPECT_EQ(SystemExecute(ed_, "true"), 1);
-  ed_.OkDebug = 1;
-  setenv("COMSPEC", (dir_ / "NO-SHELL").string().c_str(), 1);
-  EXPECT_EQ(SystemExecute(ed_, "true"), 0);
-  EXPECT_EQ(ed_.LogFile, nullptr);  // every open file is closed
-  EXPECT_EQ(e2e::ReadFile(dir_ / "VANTRIX.LOG"), "DEBUG: Commandline: echo x >" + marker +
-                                                    "\r\nDEBUG: Commandline: no-such-program-here 2>/dev/null\r\n"
-                                                    "DEBUG: Commandline: true\r\n"
-                                                    "DEBUG: ERR: Vantrix Configuration could not locate true!\r\n");
-}
-
 }  // namespace

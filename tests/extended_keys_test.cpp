@@ -11,8 +11,17 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "lister/run.h"
-#include "lister/vtx_screens.h"
+#include "common/directory_table.h"
+#include "common/run_log.h"
+#include "common/shutdown.h"
+#include "lister/inclusion.h"
+#include "lister/log.h"
+#include "lister/options.h"
+#include "lister/output_guard.h"
+#include "lister/screens.h"
+#include "lister/shutdown.h"
+#include "lister/totals.h"
+#include "lister/writer.h"
 #include "platform/console.h"
 #include "tests/support/e2e.h"
 #include "tests/support/mini_bbs.h"
@@ -156,18 +165,19 @@ struct WaitCase {
 
 void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 
-void HelpPages() {
-  ::Run run;
-  DisplayScreen(run, 2);
-}
+void HelpPages() { DisplayScreen(kListerScreens, 2); }
 
 void ListerErrorScreen() {
   InFolder folder;
-  ::Run run;
-  try {
-    run.bye(16, "/I switch (no filename specified)");
-  } catch (const ProgramExit&) {
-  }
+  Options options;
+  ConfigRec syscfg;
+  RunLog log(kListerLog);
+  OutputGuard guard(log, options, syscfg);
+  ReportWriter writer(options, syscfg, log, guard);
+  Totals totals;
+  std::unique_ptr<DirectoryTable> table;
+  TemporaryInclusion temporary;
+  EndRun(Ending(Reason::kNoInclusionFileName), log, totals, writer, table, temporary);
 }
 
 void EditorErrorScreen() {

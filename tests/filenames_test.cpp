@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "lister/run.h"
+#include "lister/filenames.h"
 
 namespace {
 

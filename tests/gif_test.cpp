@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "lister/run.h"
+#include "common/run_log.h"
+#include "lister/gif.h"
+#include "lister/log.h"
 #include "tests/support/e2e.h"
 #include "tools/bbs_writer.h"
 
@@ -23,14 +25,12 @@ class GifRes : public ::testing::Test {
   Outcome Read(const fs::path& path) {
     const fs::path log = dir_ / "VANTRIX.LOG";
     fs::remove(log);
-    ::Run run;
-    run.INI.OkLogEntry = true;
-    run.LogFile = LogWriter::Open(log.string());
-    EXPECT_TRUE(run.LogFile);
+    RunLog run_log(kListerLog);
+    EXPECT_TRUE(run_log.Open(log.string()));
     Outcome o;
-    o.note = GetGIFres(run, path.string());
-    EXPECT_TRUE(run.LogFile->ok());
-    run.LogFile.reset();
+    o.note = GetGIFres(run_log, path.string());
+    EXPECT_TRUE(run_log.ok());
+    run_log.Close();
     o.log = e2e::ReadFile(log);
     return o;
   }
@@ -121,12 +121,12 @@ TEST_F(GifRes, FileThatCannotBeOpened) {
 
 TEST_F(GifRes, NoLogLineWhenLoggingIsOff) {
   bbswriter::WriteFile(dir_ / "BAD.GIF", "gif89a");
-  ::Run run;
-  run.INI.OkLogEntry = false;
-  run.LogFile = LogWriter::Open((dir_ / "VANTRIX.LOG").string());
-  EXPECT_EQ(GetGIFres(run, (dir_ / "BAD.GIF").string()), "!!!");
-  ASSERT_TRUE(run.LogFile->ok());
-  run.LogFile.reset();
+  RunLog log(kListerLog);
+  log.SetEntries(false);
+  ASSERT_TRUE(log.Open((dir_ / "VANTRIX.LOG").string()));
+  EXPECT_EQ(GetGIFres(log, (dir_ / "BAD.GIF").string()), "!!!");
+  ASSERT_TRUE(log.ok());
+  log.Close();
   EXPECT_EQ(e2e::ReadFile(dir_ / "VANTRIX.LOG"), "");
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/output.h"
-#include "lister/run.h"
+#include "lister/status_screen.h"
 #include "platform/console.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "common/wwiv.h"
-#include "lister/run.h"
+#include "lister/ext_index.h"
+#include "lister/time_stamps.h"
 #include "tools/bbs_writer.h"
 
 namespace {
@@ -211,7 +212,7 @@ TEST(ExtRecord, NameAndSignedLength) {
   for (int16_t len : {int16_t{0}, int16_t{12}, int16_t{32767}, int16_t{-1}, int16_t{-32768}}) {
     SCOPED_TRACE(len);
     std::string bytes = bw::EncodeExt({"GAMES   .ZIP", "", len});
-    ext_desc_type got = DecodeExtDesc(Bytes(bytes));
+    ExtHeader got = DecodeExtHeader(std::string_view(bytes).substr(0, kExtDescSize));
     EXPECT_EQ(got.name, "GAMES   .ZIP");
     EXPECT_EQ(got.len, len);
   }
@@ -221,7 +222,7 @@ TEST(ExtRecord, HandBuiltIndexWithFullWidthName) {
   std::string bytes = "ABCDEFGH.ZIPQ";  // 13 characters, no NUL
   bytes += '\x10';
   bytes += '\x80';  // len 0x8010
-  ext_desc_type got = DecodeExtDesc(Bytes(bytes));
+  ExtHeader got = DecodeExtHeader(bytes);
   EXPECT_EQ(got.name, "ABCDEFGH.ZIPQ");
   EXPECT_EQ(got.len, -32752);
 }

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "lister/run.h"
+#include "common/run_log.h"
+#include "common/settings.h"
+#include "lister/environment.h"
+#include "lister/log.h"
+#include "lister/remote.h"
 #include "tests/support/e2e.h"
 
 namespace {
@@ -18,29 +22,29 @@ class StatusWord : public ::testing::Test {
   void SetUp() override { OpenLog(); }
   // A fresh, empty log.
   void OpenLog() {
-    run_.LogFile.reset();
+    log_.Close();
     fs::remove(log_path());
-    run_.INI.OkLogEntry = true;
-    run_.LogFile = LogWriter::Open(log_path().string());
-    ASSERT_TRUE(run_.LogFile);
+    ASSERT_TRUE(log_.Open(log_path().string()));
   }
   fs::path log_path() const { return dir_ / "VANTRIX.LOG"; }
   // Closes the log and returns what it holds.
   std::string Log() {
-    EXPECT_TRUE(run_.LogFile->ok());
-    run_.LogFile.reset();
+    EXPECT_TRUE(log_.ok());
+    log_.Close();
     return e2e::ReadFile(log_path());
   }
 
   e2e::TempDir dir_;
-  ::Run run_;
+  RunLog log_{kListerLog};
+  IniRec ini_;
+  RemoteLink link_{log_, ini_};
 };
 
 TEST_F(StatusWord, Judgement) {
   struct Case {
     uint16_t word;
     uint16_t comport;
-    uint8_t result;
+    bool result;
     std::string log;
   };
   const Case cases[] = {
@@ -77,18 +81,18 @@ TEST_F(StatusWord, Judgement) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << k.word);
     OpenLog();
-    EXPECT_EQ(JudgeStatusWord(run_, k.comport, k.word), k.result);
-    EXPECT_EQ(run_.ModemState, k.word);
+    EXPECT_EQ(JudgeStatusWord(link_, k.comport, k.word), k.result);
+    EXPECT_EQ(link_.ModemState, k.word);
     EXPECT_EQ(Log(), k.log);
-    run_.ModemState = 0;
+    link_.ModemState = 0;
   }
 }
 
 TEST_F(StatusWord, SameWordAgainIsNotLookedAt) {
-  EXPECT_EQ(JudgeStatusWord(run_, 0, 0x6130), 0);
-  EXPECT_EQ(JudgeStatusWord(run_, 0, 0x6130), 1);
-  EXPECT_EQ(JudgeStatusWord(run_, 0, 0x60B0), 1);
-  EXPECT_EQ(JudgeStatusWord(run_, 0, 0x60B0), 1);
+  EXPECT_FALSE(JudgeStatusWord(link_, 0, 0x6130));
+  EXPECT_TRUE(JudgeStatusWord(link_, 0, 0x6130));
+  EXPECT_TRUE(JudgeStatusWord(link_, 0, 0x60B0));
+  EXPECT_TRUE(JudgeStatusWord(link_, 0, 0x60B0));
   EXPECT_EQ(Log(),
             "The modem is returning 0x6130 on COM1\r\n"
             "       Modem access is denied (no carrier)\r\n"
@@ -97,8 +101,8 @@ TEST_F(StatusWord, SameWordAgainIsNotLookedAt) {
 }
 
 TEST_F(StatusWord, ZeroAtTheStartEqualsTheInitialState) {
-  EXPECT_EQ(run_.ModemState, 0);
-  EXPECT_EQ(JudgeStatusWord(run_, 0, 0x0000), 1);
+  EXPECT_EQ(link_.ModemState, 0);
+  EXPECT_TRUE(JudgeStatusWord(link_, 0, 0x0000));
   EXPECT_EQ(Log(), "");
 }
 
@@ -129,17 +133,16 @@ TEST_F(StatusWord, CheckModemAndMessagesThroughTheSerialLayer) {
   auto port = std::make_unique<ScriptedPort>();
   ScriptedPort* line = port.get();
   line->words = {0x60B0, 0x60B0, 0x6030};
-  run_.Port = std::move(port);
-  run_.PortNumber = 0;
-  run_.INI.COM[0] = 0x3F8;
+  link_.UsePort(0, std::move(port));
+  ini_.COM[0] = 0x3F8;
 
-  EXPECT_EQ(CheckModem(run_, 0), 1);
-  EXPECT_EQ(pre_mprint(run_, 0, "%s0000", ""), 1);  // same word: no new log lines
+  EXPECT_EQ(CheckModem(link_, 0), 1);
+  EXPECT_EQ(pre_mprint(link_, 0, "%s0000", ""), RemoteStatus::kSent);  // same word: no new log lines
   EXPECT_EQ(line->sent, "0000");
   line->stop = true;
-  EXPECT_EQ(pre_mprint(run_, 0, "\b\b\b\b%s%4ld", "", 7L), 0);  // carrier gone: nothing sent
+  EXPECT_EQ(pre_mprint(link_, 0, "\b\b\b\b%s%4ld", "", 7L), RemoteStatus::kFailed);  // carrier gone: nothing sent
   EXPECT_EQ(line->sent, "0000");
-  EXPECT_EQ(CheckModem(run_, 7), 0);  // no COM8: no port is touched, nothing logged
+  EXPECT_EQ(CheckModem(link_, 7), 0);  // no COM8: no port is touched, nothing logged
   EXPECT_EQ(Log(),
             "The modem is returning 0x60b0 on COM1\r\n"
             "       Modem access is successful.\r\n"
@@ -151,15 +154,14 @@ TEST_F(StatusWord, CallerStopAndZeroBaseAddress) {
   auto port = std::make_unique<ScriptedPort>();
   ScriptedPort* line = port.get();
   line->words = {0x60B0};
-  run_.Port = std::move(port);
-  run_.PortNumber = 1;
-  run_.INI.COM[1] = 0x2F8;
+  link_.UsePort(1, std::move(port));
+  ini_.COM[1] = 0x2F8;
   line->stop = true;
-  EXPECT_EQ(pre_mprint(run_, 1, "%s", "AB"), 2);  // sent, then the caller's stop
+  EXPECT_EQ(pre_mprint(link_, 1, "%s", "AB"), RemoteStatus::kStopped);  // sent, then the caller's stop
   EXPECT_EQ(line->sent, "AB");
-  run_.INI.COM[1] = 0;  // a base address of 0 names no port: nothing goes out
+  ini_.COM[1] = 0;  // a base address of 0 names no port: nothing goes out
   line->stop = false;
-  EXPECT_EQ(pre_mprint(run_, 1, "%s", "CD"), 1);
+  EXPECT_EQ(pre_mprint(link_, 1, "%s", "CD"), RemoteStatus::kSent);
   EXPECT_EQ(line->sent, "AB");
 }
 
@@ -174,11 +176,10 @@ TEST_F(StatusWord, ALineLostWhileAMessageGoesOutIsAFailedSend) {
     line->words = {0x60B0};
     line->lost_after = 2;
     line->stop = stop;
-    run_.Port = std::move(port);
-    run_.PortNumber = 0;
-    run_.INI.COM[0] = 0x3F8;
-    run_.ModemState = 0;
-    EXPECT_EQ(pre_mprint(run_, 0, "%s\r\nTotal bytes: %ldk\n\n\r", "", 6L), 0);
+    link_.UsePort(0, std::move(port));
+    ini_.COM[0] = 0x3F8;
+    link_.ModemState = 0;
+    EXPECT_EQ(pre_mprint(link_, 0, "%s\r\nTotal bytes: %ldk\n\n\r", "", 6L), RemoteStatus::kFailed);
     EXPECT_EQ(line->sent, "\r\n");
     EXPECT_EQ(Log(),
               "The modem is returning 0x60b0 on COM1\r\n"

@@ -10,8 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "lister/run.h"
-#include "lister/vtx_screens.h"
+#include "lister/screens.h"
 #include "platform/console.h"
 
 namespace {
@@ -483,13 +482,12 @@ class ScreensDisplay : public testing::Test {
   }
 
   platform::Console& con_ = platform::TheConsole();
-  ::Run run_;
   uint8_t saved_attr_ = 0x07;
 };
 
 TEST_F(ScreensDisplay, HelpShowsThreePagesWithTitlesAndWaitsForThreeKeys) {
   ScriptedKeys* keys = Install({'a', 'b', 'c'});
-  DisplayScreen(run_, 2);
+  DisplayScreen(kListerScreens, 2);
   ASSERT_EQ(keys->seen.size(), 3u);
   EXPECT_EQ(keys->left(), 0u);
   const char* first_rows[] = {"/*      This", "/DEBUG   Turn", "Examples:"};
@@ -512,7 +510,7 @@ TEST_F(ScreensDisplay, HelpShowsThreePagesWithTitlesAndWaitsForThreeKeys) {
 
 TEST_F(ScreensDisplay, HelpEndsAtTheEndOfInput) {
   ScriptedKeys* keys = Install({});
-  DisplayScreen(run_, 2);
+  DisplayScreen(kListerScreens, 2);
   EXPECT_EQ(keys->seen.size(), 3u);
   EXPECT_EQ(con_.screen().RowBytes(1).substr(25, 28), "Vantrix v2.10 HELP, SCREEN 3");
 }
@@ -523,7 +521,7 @@ TEST_F(ScreensDisplay, StatusAndErrorScreensAreShownWholeWithoutAKeyWait) {
     SCOPED_TRACE(static_cast<int>(number));
     for (int row = 0; row < 25; ++row)
       for (int col = 0; col < 80; ++col) con_.PutCell(col, row, '#', 0x47);
-    DisplayScreen(run_, number);
+    DisplayScreen(kListerScreens, number);
     ExpectShows(ScreenImage(id));
   }
   EXPECT_TRUE(keys->seen.empty());
@@ -533,8 +531,8 @@ TEST_F(ScreensDisplay, AnUnknownNumberLeavesAClearScreen) {
   ScriptedKeys* keys = Install({'x'});
   for (uint8_t number : {0, 3, 9}) {
     SCOPED_TRACE(static_cast<int>(number));
-    DisplayScreen(run_, 1);
-    DisplayScreen(run_, number);
+    DisplayScreen(kListerScreens, 1);
+    DisplayScreen(kListerScreens, number);
     for (int row = 0; row < 25; ++row)
       for (int col = 0; col < 80; ++col) {
         ASSERT_EQ(con_.screen().At(col, row).ch, ' ') << col << "," << row;

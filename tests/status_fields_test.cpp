@@ -11,8 +11,17 @@
 #include <vector>
 
 #include "common/output.h"
-#include "lister/run.h"
-#include "lister/vtx_screens.h"
+#include "common/directory_table.h"
+#include "common/run_log.h"
+#include "lister/log.h"
+#include "lister/options.h"
+#include "lister/output_guard.h"
+#include "lister/pass.h"
+#include "lister/remote.h"
+#include "lister/screens.h"
+#include "lister/status_screen.h"
+#include "lister/totals.h"
+#include "lister/writer.h"
 #include "platform/console.h"
 #include "platform/folder_cache.h"
 #include "tests/support/e2e.h"
@@ -149,19 +158,27 @@ class StatusPass : public ::testing::Test {
     fs::current_path(previous_);
   }
   // The pass over `bbs` on the status screen; `before` may set the run's totals.
-  void RunPass(const minibbs::Bbs& bbs, const std::function<void(::Run&)>& before = nullptr) {
+  void RunPass(const minibbs::Bbs& bbs, const std::function<void(Totals&)>& before = nullptr) {
     bbs.Write(dir_.path());
     fs::current_path(dir_.path());
     dosfs::ForgetListings();
-    ::Run run;
-    run.syscfg.datadir = "DATA\\";
-    run.INI.IFile = "VANTRIX.INC";
-    run.Report = TextFile::Create("VANTRIX.LST");
-    ASSERT_NE(run.Report, nullptr);
-    DisplayScreen(run, 1);
-    if (before) before(run);
-    DirectoryPass(run);
-    run.CloseAllFiles();
+    Options options;
+    options.INI.IFile = "VANTRIX.INC";
+    ConfigRec syscfg;
+    syscfg.datadir = "DATA\\";
+    RunLog log(kListerLog);
+    RemoteLink remote(log, options.INI);
+    OutputGuard guard(log, options, syscfg);
+    ReportWriter writer(options, syscfg, log, guard);
+    auto report = TextFile::Create("VANTRIX.LST");
+    ASSERT_NE(report, nullptr);
+    writer.UseReport(std::move(report));
+    Totals totals;
+    DisplayScreen(kListerScreens, 1);
+    if (before) before(totals);
+    std::unique_ptr<DirectoryTable> table;
+    DirectoryPass(options, syscfg, log, remote, writer, totals, table);
+    writer.CloseAll();
   }
 
   e2e::TempDir dir_;
@@ -184,9 +201,9 @@ TEST_F(StatusPass, TheFieldsShowTheLastValuesWhole) {
               Dir("Second", "SECOND", "FILES\\SECOND\\",
                   {File("A.ZIP", "x", 1024), File("B.ZIP", std::string(58, 'E'), 1024),
                    File("LAST.ZIP", "\x05" "1Short", 0xFFFFFFFFu)})};
-  RunPass(bbs, [](::Run& run) {
-    run.TotalFileCount = 9999990;
-    run.TotalByteSize = 1938900000;
+  RunPass(bbs, [](Totals& totals) {
+    totals.TotalFileCount = 9999990;
+    totals.TotalByteSize = 1938900000;
   });
   struct Shown {
     StatusField field;

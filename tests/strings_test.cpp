@@ -94,18 +94,6 @@ TEST(StripNewline, ListerRemovesEveryCrAndLf) {
   for (const Case& k : cases) EXPECT_EQ(StripNewline(k.in), k.out);
 }
 
-TEST(StripNewline, EditorCutsAtTheFirstCrOrLf) {
-  const Case cases[] = {
-      {"AB\r\nCD", "AB"},
-      {"AB\nCD\r", "AB"},
-      {"AB\rCD\n", "AB"},
-      {"\nAB", ""},
-      {"ABC", "ABC"},
-      {"", ""},
-  };
-  for (const Case& k : cases) EXPECT_EQ(StripNewlineEditor(k.in), k.out);
-}
-
 TEST(StripSpace, RemovesBlanksOnly) {
   const Case cases[] = {
       {"FILE    .ZIP", "FILE.ZIP"},
@@ -130,23 +118,6 @@ TEST(StripColor, RemovesColourCodesWithTheirOperand) {
       {"", ""},
   };
   for (const Case& k : cases) EXPECT_EQ(StripColor(k.in), k.out);
-}
-
-TEST(StripHighASCII, BlanksControlAndHighBytesButKeeps03h) {
-  const Case cases[] = {
-      {"A\x01" "B\x03\xE9", "A B\x03 "},
-      {"", ""},
-      {" ~", " ~"},
-      {"\x1F\x20\x7E\x7F\x80\xFF", "  ~   "},
-      {"\x05" "1", " 1"},
-      {"\t\r\n", "   "},
-      {"\x03" "1Hi", "\x03" "1Hi"},
-  };
-  for (const Case& k : cases) {
-    std::string got = StripHighASCII(k.in);
-    EXPECT_EQ(got, k.out);
-    EXPECT_EQ(got.size(), k.in.size());
-  }
 }
 
 TEST(StripExtension, KeepsTheTextBeforeTheFirstDot) {

@@ -1,10 +1,9 @@
-// Extended descriptions: the .EXT index and the lines written under a listed file.
+// The .EXT index: the first entry of each name, found as a scan from the start of the file finds it.
+#include "lister/ext_index.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "common/strings.h"
-#include "lister/ext_index.h"
-#include "lister/run.h"
 #include "platform/clock.h"
 
 namespace {
@@ -15,6 +14,10 @@ std::string_view FieldName(std::string_view field) {
   return field.substr(0, nul ? static_cast<size_t>(static_cast<const char*>(nul) - field.data()) : n);
 }
 }  // namespace
+
+ExtHeader DecodeExtHeader(std::string_view raw) {
+  return ExtHeader{FieldName(raw), static_cast<int16_t>(Le16(reinterpret_cast<const uint8_t*>(raw.data()) + 13))};
+}
 
 uint32_t ExtIndex::Tag(std::string_view name) {
   // The name's bytes, zero-padded, as two little-endian words: fixed-size loads where they fit.
@@ -100,9 +103,9 @@ void ExtIndex::Extend(uint64_t length) {
   while (!ended_ && next_ < length && next_ + 1 < kOffsetMask) {
     std::string_view raw = ReadText(next_, kExtDescSize);
     if (raw.size() < kExtDescSize) break;  // a cut-short index record ends the search
-    // The record: the name (13 bytes, up to its first NUL), then the text's length.
-    const std::string name(FieldName(raw));
-    const int16_t len = static_cast<int16_t>(Le16(reinterpret_cast<const uint8_t*>(raw.data()) + kNameBytes));
+    const ExtHeader header = DecodeExtHeader(raw);
+    const std::string name(header.name);
+    const int16_t len = header.len;
     Insert(name, next_);
     if (len < 0) {
       ended_ = true;
@@ -125,9 +128,10 @@ bool ExtIndex::Find(std::string_view name, Entry* entry) {
       if (s >> kOffsetBits != tag) continue;
       const uint64_t record = (s & kOffsetMask) - 1;
       std::string_view raw = ReadText(record, kExtDescSize);
-      if (raw.size() == kExtDescSize && FieldName(raw) == name) {
-        *found = Entry{record + kExtDescSize,
-                       static_cast<int16_t>(Le16(reinterpret_cast<const uint8_t*>(raw.data()) + kNameBytes))};
+      if (raw.size() < kExtDescSize) continue;
+      const ExtHeader header = DecodeExtHeader(raw);
+      if (header.name == name) {
+        *found = Entry{record + kExtDescSize, header.len};
         return true;
       }
     }
@@ -164,100 +168,4 @@ std::string_view ExtIndex::ReadText(uint64_t offset, size_t n) {
   std::string_view text(block_.get(), block_valid_);
   text.remove_prefix(offset - block_start_);
   return text.substr(0, n);
-}
-
-namespace {
-constexpr size_t kExtLineLimit = 80;
-constexpr std::string_view kExtIndent = "                     ";  // 21 blanks
-
-void PutExtendedLine(TextFile& f, std::string_view color, std::string_view cleaned) {
-  LineMaker line(f, kExtIndent.size() + color.size() + cleaned.size());
-  line.Put(kExtIndent);
-  line.Put(color);
-  line.Put(cleaned);
-  line.End();
-}
-
-void WriteExtendedLine(Run& run, std::string_view cleaned) {
-  PutExtendedLine(*run.Report, run.Color[9], cleaned);
-  if (run.OutFileBBS) PutExtendedLine(*run.OutFileBBS, {}, cleaned);
-}
-
-// One line of at most 80 characters as it is collected, and what is written of it: the characters
-// before its first NUL, without colour codes (a code and the character after it), and with /H
-// control and high characters as blanks.
-class ExtLine {
- public:
-  explicit ExtLine(bool high_ascii) : high_ascii_(high_ascii) {}
-  bool full() const { return collected_ == kExtLineLimit; }
-  void Add(char c) {
-    ++collected_;
-    if (cut_) return;
-    if (c == '\0') {
-      cut_ = true;
-    } else if (operand_) {
-      operand_ = false;
-    } else if (c == kColorByte) {
-      operand_ = true;
-    } else {
-      auto b = static_cast<unsigned char>(c);
-      kept_[kept_n_++] = high_ascii_ && (b < 0x20 || b >= 0x7F) ? ' ' : c;
-    }
-  }
-  // Characters from 10h up that are not /H's to change: copied a run at a time.
-  void AddOrdinary(const char* p, size_t n, Run& run) {
-    while (n > 0) {
-      if (full()) WriteAndClear(run);
-      size_t take = n < kExtLineLimit - collected_ ? n : kExtLineLimit - collected_;
-      collected_ += take;
-      if (!cut_) {
-        size_t skip = operand_ ? 1 : 0;
-        operand_ = false;
-        std::memcpy(kept_ + kept_n_, p + skip, take - skip);
-        kept_n_ += take - skip;
-      }
-      p += take;
-      n -= take;
-    }
-  }
-  void WriteAndClear(Run& run) {
-    WriteExtendedLine(run, std::string_view(kept_, kept_n_));
-    collected_ = kept_n_ = 0;
-    cut_ = operand_ = false;
-  }
-
- private:
-  const bool high_ascii_;
-  size_t collected_ = 0;
-  char kept_[kExtLineLimit];
-  size_t kept_n_ = 0;
-  bool cut_ = false;      // a NUL was collected
-  bool operand_ = false;  // the next character is a colour code's
-};
-}  // namespace
-
-void AddExtended(Run& run, const std::string& fn, ExtIndex* ext) {
-  if (!ext) return;
-  ExtIndex::Entry entry;
-  if (!ext->Find(fn, &entry) || entry.len < 1) return;
-  std::string_view text = ext->ReadText(entry.text_offset, static_cast<size_t>(entry.len - 1));
-  // Lines end at CR; LF is dropped wherever it stands; a line over 80 characters goes on as a
-  // further line; text after the last CR is not written.
-  ExtLine line(run.INI.HighASCII);
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end) {
-    if (!run.INI.HighASCII) {
-      const char* q = FindLowControl(p, end);
-      line.AddOrdinary(p, static_cast<size_t>(q - p), run);
-      if ((p = q) == end) break;
-    }
-    char c = *p++;
-    if (c == '\r') {
-      line.WriteAndClear(run);
-    } else if (c != '\n') {
-      if (line.full()) line.WriteAndClear(run);
-      line.Add(c);
-    }
-  }
 }

@@ -1,6 +1,6 @@
 // The lister's stored screen images, drawn at compile time from boxes, texts and shadows, and
 // DisplayScreen.
-#include "lister/vtx_screens.h"
+#include "lister/screens.h"
 
 #include <iterator>
 #include <string>
@@ -8,7 +8,8 @@
 
 #include "common/format.h"
 #include "common/output.h"
-#include "lister/run.h"
+#include "lister/version.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -65,35 +66,6 @@ consteval ScreenImageBytes BuildMainScreen() {
   }
   return c.Bytes();
 }
-
-// Where each value of the status screen goes: its first cell, its width, and the background digit of
-// its box.
-struct FieldPlace {
-  int col, row, width;
-  const char* colours;
-};
-
-constexpr const char* kDirColours = "\x05" "5\x03o";
-constexpr const char* kFileColours = "\x05" "2\x03o";
-constexpr const char* kTotalColours = "\x05" "3\x03o";
-constexpr const char* kMiscColours = "\x05" "6\x03o";
-
-constexpr FieldPlace kFieldPlaces[] = {
-    {12, 7, 24, kDirColours},    // DirPath, before "DirName:" at 37
-    {46, 7, 8, kDirColours},     // DirName, before "# of Files:" at 55
-    {67, 7, 10, kDirColours},    // # of Files, to the frame
-    {16, 8, 48, kDirColours},    // Description, before the bar at 65
-    {13, 12, 13, kFileColours},  // FileName, before "Size:" at 27
-    {33, 12, 9, kFileColours},   // Size, before "File No:" at 43
-    {52, 12, 12, kFileColours},  // File No, before the bar at 65
-    {16, 13, 59, kFileColours},  // Description
-    {16, 17, 6, kTotalColours},  // Total Files, before "Elapsed Time:" at 23
-    {37, 17, 18, kTotalColours},  // Elapsed Time, before "Total Bytes:" at 56
-    {69, 17, 8, kTotalColours},   // Total Bytes, to the frame
-    {22, 21, 31, kMiscColours},   // Command Line Used, before "Drive Type:" at 54
-    {66, 21, 11, kMiscColours},   // Drive Type, to the frame
-    {66, 22, 11, kMiscColours},   // File Sharing, to the frame
-};
 
 // ---- Help pages
 
@@ -247,11 +219,6 @@ constexpr ScreenImageBytes HELPSCREEN1 = BuildSwitchPage(kPage1, static_cast<int
 constexpr ScreenImageBytes HELPSCREEN2 = BuildSwitchPage(kPage2, static_cast<int>(std::size(kPage2)));
 constexpr ScreenImageBytes HELPSCREEN3 = BuildExamplePage();
 
-void ShowField(StatusField field, std::string_view value) {
-  const FieldPlace& f = kFieldPlaces[static_cast<size_t>(field)];
-  PrintField(f.col, f.row, f.colours, value, f.width);
-}
-
 const uint8_t* ScreenImage(ScreenId id) {
   switch (id) {
     case ScreenId::kMain: return MAINSCREEN.data();
@@ -263,22 +230,16 @@ const uint8_t* ScreenImage(ScreenId id) {
   return nullptr;
 }
 
-void DisplayScreen(Run&, uint8_t screen_number) {
-  platform::Console& con = platform::TheConsole();
-  con.ClrScr();
-  switch (screen_number) {
-    case 1:
-      con.LoadScreen(MAINSCREEN.data());
-      break;
-    case 2:
-      ShowHelpPage(HELPSCREEN1, 1);
-      ShowHelpPage(HELPSCREEN2, 2);
-      ShowHelpPage(HELPSCREEN3, 3);
-      break;
-    case 4:
-      con.LoadScreen(ERRORSCREEN.data());
-      break;
-    default:
-      break;
-  }
+namespace {
+void ShowHelpPages() {
+  ShowHelpPage(HELPSCREEN1, 1);
+  ShowHelpPage(HELPSCREEN2, 2);
+  ShowHelpPage(HELPSCREEN3, 3);
 }
+}  // namespace
+
+const NumberedScreen kListerScreens[3] = {
+    {1, &MAINSCREEN, nullptr},
+    {2, nullptr, ShowHelpPages},
+    {4, &ERRORSCREEN, nullptr},
+};
