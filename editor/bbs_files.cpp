@@ -3,27 +3,28 @@
 
 #include <optional>
 
+#include "common/config_dat.h"
+#include "common/run_log.h"
+#include "common/settings.h"
 #include "platform/in_file.h"
 
 ProtectedFiles BbsFiles(bool with_settings_file, const ConfigRec* syscfg) {
   ProtectedFiles files;
-  files.Add("CONFIG.DAT");
-  files.Add(kEditorLogName);
+  files.Add(kConfigDatName);
+  files.Add(kLogName);
   if (with_settings_file) files.Add(kIniName);
-  ConfigRec read;
+  std::optional<ConfigRec> read;
   if (!syscfg) {
-    if (auto f = dosfs::InFile::Open("CONFIG.DAT", dosfs::Sharing::Compatibility)) {
-      read = DecodeConfigRec(f->ReadAll(kConfigRecSize));
-      syscfg = &read;
-    }
+    read = LoadConfigDat(dosfs::Sharing::Compatibility);
+    if (read) syscfg = &*read;
   }
   if (syscfg) files.AddDataFolder(syscfg->datadir);
   return files;
 }
 
-bool Refused(Editor& ed, const std::string& name, ProtectedFiles files) {
+bool Refused(RunLog& log, const std::string& name, ProtectedFiles files) {
   std::optional<std::string> found = files.Find(name);
   if (!found) return false;
-  ed.LogText(ProtectedFiles::Refusal(name, *found));
+  log.LogText(ProtectedFiles::Refusal(name, *found));
   return true;
 }

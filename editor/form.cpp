@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/display_screen.h"
 #include "common/format.h"
 #include "common/output.h"
 #include "editor/field_editor.h"
@@ -45,7 +46,7 @@ void EditPort(Editor& ed, int n) {
       }
     }
   }
-  ed.Log("\xFA\xF9> (%u) COM%u: %#x", static_cast<unsigned>(n), static_cast<unsigned>(n),
+  ed.log.Log("\xFA\xF9> (%u) COM%u: %#x", static_cast<unsigned>(n), static_cast<unsigned>(n),
          static_cast<unsigned>(static_cast<uint16_t>(port)));
   print(10, 13, "\x03o\x05" "e%s", std::string(60, '\xCD').c_str());
 }
@@ -58,12 +59,13 @@ void EditName(Editor& ed, std::string* name, int row, const char* prompt, const 
   Input(&text, *name, kNameFieldWidth, 0, 0x1A);
   if (text.empty()) return;
   *name = text;
-  ed.Log("%s%s", log_lead, name->c_str());
+  ed.log.Log("%s%s", log_lead, name->c_str());
 }
 
 void Toggle(Editor& ed, bool* option, const char* log_lead) {
   *option = !*option;
-  ed.Log("%s%s", log_lead, *option ? kOn : kOff);
+  ed.FollowOkLogEntry();  // turned off, the toggle of the log entries writes no line
+  ed.log.Log("%s%s", log_lead, *option ? kOn : kOff);
 }
 
 }  // namespace
@@ -120,7 +122,7 @@ void Command(Editor& ed, int key) {
       break;
     case 'G':
       ini.GIFresolution = static_cast<uint8_t>(ini.GIFresolution ^ 1);
-      ed.Log("\xFA\xF9> (G) GIF Resolutions     : %s", ini.GIFresolution ? kOn : kOff);
+      ed.log.Log("\xFA\xF9> (G) GIF Resolutions     : %s", ini.GIFresolution ? kOn : kOff);
       break;
     case 'H':
       Toggle(ed, &ini.HighASCII, "\xFA\xF9> (H) Strip high/low ASCII: ");
@@ -147,32 +149,33 @@ void Command(Editor& ed, int key) {
       Toggle(ed, &ini.OkLogEntry, "\xFA\xF9> (O) Log file entries    : ");
       break;
     case '!':
-      ed.Log("\xFA\xF9> (!) Restore defaults.");
+      ed.log.Log("\xFA\xF9> (!) Restore defaults.");
       SetDefaults(ini);
+      ed.FollowOkLogEntry();
       break;
     case '*':
       ed.Finished = true;
-      ed.Log("\xFA\xF9> (*) Quit and save INI information.");
+      ed.log.Log("\xFA\xF9> (*) Quit and save INI information.");
       WriteConfigFile(ed);
       break;
     case '-':
-      ed.Log("\xFA\xF9> (-) Quit without saving INI information.");
+      ed.log.Log("\xFA\xF9> (-) Quit without saving INI information.");
       ed.Finished = true;
       if (ed.MustSave) {
-        ed.Log("\xFA\xF9>     File being force-saved.");
+        ed.log.Log("\xFA\xF9>     File being force-saved.");
         WriteConfigFile(ed);
       }
       break;
     case '/': {
-      ed.Log("\xFA\xF9> (/) Inclusion file maker.");
+      ed.log.Log("\xFA\xF9> (/) Inclusion file maker.");
       if (!INCMaker(ed)) {
-        ed.Log("!!>ERROR CREATING INCLUSION FILE!");
+        ed.log.Log("!!>ERROR CREATING INCLUSION FILE!");
         Cover_Up(2, 25, 77, 31);
         print(2, 25, "\x03l\x05" "1ERROR CREATING INCLUSION FILE!");
         platform::TheConsole().GetPlainKey();
       }
       platform::TheConsole().ClrScr();
-      DisplayScreen(1);
+      DisplayScreen(kEditorScreens, 1);
       break;
     }
     default:

@@ -4,17 +4,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "common/config_dat.h"
+#include "common/directory_table.h"
+#include "common/display_screen.h"
+#include "common/existence.h"
 #include "common/format.h"
 #include "common/output.h"
 #include "common/strings.h"
 #include "common/textfile.h"
 #include "common/wwiv.h"
 #include "editor/bbs_files.h"
-#include "editor/existence.h"
 #include "editor/field_editor.h"
 #include "editor/keys.h"
 #include "editor/screens.h"
@@ -64,7 +68,7 @@ int WalkKey(platform::Console& con) {
 std::string AskForName(const Editor& ed) {
   platform::Console& con = platform::TheConsole();
   con.ClrScr();
-  DisplayScreen(0);
+  DisplayScreen(kEditorScreens, 0);
   print(1, 2, "\x03kPlease name this inclusion file:");
   print(1, 3, "\x03kPress ESC to abort             :");
   std::string name;
@@ -77,17 +81,17 @@ std::string AskForName(const Editor& ed) {
 // Copies the default inclusion file, when there is one, to its name with the extension ".TMP".
 // False when the copy failed, after saying so on the screen and waiting for a key.
 bool MakeBackup(Editor& ed, const std::string& default_file, Backup* backup) {
-  if (!FileExist(ed, default_file)) return true;
+  if (!FileExist(ed.log, default_file)) return true;
   backup->TempFile = Format("%s.TMP", StripExtension(default_file).c_str());
   // A default file that is itself named *.TMP is not deleted as its own backup; the copy then fails.
   if (dosfs::HostPath(backup->TempFile) != dosfs::HostPath(default_file)) dosfs::Remove(backup->TempFile);
   // The copy is made here, not by the interpreter; its trace is the command line that would make it.
   std::string command = Format("COPY %s %s > NUL", default_file.c_str(), backup->TempFile.c_str());
   if (command.size() > 160) command.resize(160);
-  ed.Debug("Commandline: %s", command.c_str());
+  ed.log.Debug("Commandline: %s", command.c_str());
   int error = 0;
   if (!CopyFile(default_file, backup->TempFile, &error)) {
-    SystemError(ed, error, backup->TempFile);
+    SystemError(ed.log, error, backup->TempFile);
     Cover_Up(1, 22, 79, 0);
     print(1, 22, "\x03lCannot make temporary INC file, aborting!  \x03" "2Press any key!");
     platform::TheConsole().GetPlainKey();
@@ -98,35 +102,35 @@ bool MakeBackup(Editor& ed, const std::string& default_file, Backup* backup) {
 }
 
 // The BBS's directory table, found through CONFIG.DAT's data folder, and the configuration.
-struct DirectoryTable {
+struct Directories {
   ConfigRec syscfg;
-  std::unique_ptr<dosfs::InFile> file;
+  std::unique_ptr<DirectoryTable> table;
 };
 
-// Opens the directory table; nothing, after the log line, when CONFIG.DAT or the table is missing or
-// cannot be opened.
-DirectoryTable OpenDirectoryTable(Editor& ed) {
-  DirectoryTable table;
-  if (!FileExist(ed, "CONFIG.DAT")) {
-    ed.Log("!!>ERROR: CONFIG.DAT not found in current directory!");
-    return table;
+// Reads CONFIG.DAT and opens the directory table; no table, after the log line, when CONFIG.DAT or the
+// table is missing or cannot be opened.
+Directories ReadDirectoryTable(RunLog& log) {
+  Directories found;
+  if (!FileExist(log, kConfigDatName)) {
+    log.Log("!!>ERROR: CONFIG.DAT not found in current directory!");
+    return found;
   }
-  {
-    auto f = dosfs::InFile::Open("CONFIG.DAT", dosfs::Sharing::DenyReadWrite);
-    if (!f) {
-      ed.Log("!!>ERROR: Could not open CONFIG.DAT for reading!");
-      return table;
-    }
-    table.syscfg = DecodeConfigRec(f->ReadAll(kConfigRecSize));
+  std::optional<ConfigRec> syscfg = LoadConfigDat(dosfs::Sharing::DenyReadWrite);
+  if (!syscfg) {
+    log.Log("!!>ERROR: Could not open CONFIG.DAT for reading!");
+    return found;
   }
-  std::string dirs_name = FormatCut(160, "%sDIRS.DAT", table.syscfg.datadir.c_str());
-  if (!FileExist(ed, dirs_name)) {
-    ed.Log("ERROR: Could not find %s!", dirs_name.c_str());
-    return table;
+  found.syscfg = *syscfg;
+  const DirectoryTableFile file{FormatCut(160, "%sDIRS.DAT", found.syscfg.datadir.c_str()),
+                                DirectoryTableFormat::kDirsDat};
+  if (!FileExist(log, file.path)) {
+    log.Log("ERROR: Could not find %s!", file.path.c_str());
+    return found;
   }
-  table.file = dosfs::InFile::Open(dirs_name, dosfs::Sharing::DenyReadWrite);
-  if (!table.file) ed.Log("ERROR: Could not open %s for reading!", dirs_name.c_str());
-  return table;
+  std::string why;
+  found.table = OpenDirectoryTable(file, dosfs::Sharing::DenyReadWrite, &why);
+  if (!found.table) log.Log("ERROR: Could not open %s for reading!", file.path.c_str());
+  return found;
 }
 
 // How the walk ended: whether any directory was chosen, and whether the operator quit it.
@@ -137,17 +141,16 @@ struct Walk {
 
 // Shows each directory of the table in turn and writes those the operator takes (Y, or A for all
 // the rest) to the new file, until the end of the table or Q.
-Walk WalkDirectories(Editor& ed, dosfs::InFile& dirs, TextFile& INCFile, const std::string& FileName) {
+Walk WalkDirectories(RunLog& log, DirectoryTable& dirs, TextFile& INCFile, const std::string& FileName) {
   platform::Console& con = platform::TheConsole();
-  const uint32_t NumberDirectories = static_cast<uint32_t>(dirs.Length() / kDirectoryRecSize);
+  const uint32_t NumberDirectories = dirs.Count();
   Walk walk;
   bool All = false;
   for (uint32_t i = 0; i < NumberDirectories && !walk.Finished; ++i) {
     std::string counter = Format("\x03n\x05" "1%u of %u", i + 1, NumberDirectories);
     PrintText(center(counter, 80), 11, counter);
-    uint8_t record[kDirectoryRecSize] = {};
-    dirs.ReadAt(static_cast<uint32_t>(i * kDirectoryRecSize), record, sizeof record);
-    DirectoryRec DirectoryInfo = DecodeDirectoryRec(record);
+    DirectoryRec DirectoryInfo;
+    if (!dirs.Record(i, &DirectoryInfo)) DirectoryInfo = DirectoryRec{};  // a short read shows nothing
     print(3, 14, "\x03o\x05" "1%-9s", DirectoryInfo.filename.c_str());
     print(3, 17, "\x03o\x05" "1%-41s", DirectoryInfo.name.c_str());
 
@@ -170,7 +173,7 @@ Walk WalkDirectories(Editor& ed, dosfs::InFile& dirs, TextFile& INCFile, const s
       }
     }
     if (Ok) {
-      ed.Log("\xF0\xF0\xF0 %s added to %s (inclusion file)", DirectoryInfo.filename.c_str(), FileName.c_str());
+      log.Log("\xF0\xF0\xF0 %s added to %s (inclusion file)", DirectoryInfo.filename.c_str(), FileName.c_str());
       INCFile.Put(DirectoryInfo.filename);
       INCFile.Put("\n");
     }
@@ -200,21 +203,21 @@ uint8_t INCMaker(Editor& ed) {
   Cover_Up(1, 2, 80, 0);
   Cover_Up(1, 3, 80, 0);
 
-  DirectoryTable table = OpenDirectoryTable(ed);
-  if (!table.file) return 0;
-  auto INCFile = Refused(ed, FileName, BbsFiles(true, &table.syscfg)) ? nullptr : TextFile::Create(FileName);
+  Directories dirs = ReadDirectoryTable(ed.log);
+  if (!dirs.table) return 0;
+  auto INCFile = Refused(ed.log, FileName, BbsFiles(true, &dirs.syscfg)) ? nullptr : TextFile::Create(FileName);
   if (!INCFile) {
-    table.file.reset();
-    ed.Log("ERROR: Could not open temporary INC for writing!");
+    dirs.table.reset();
+    ed.log.Log("ERROR: Could not open temporary INC for writing!");
     return 0;
   }
-  const Walk walk = WalkDirectories(ed, *table.file, *INCFile, FileName);
-  table.file.reset();
+  const Walk walk = WalkDirectories(ed.log, *dirs.table, *INCFile, FileName);
+  dirs.table.reset();
   const bool written = INCFile->Commit();
   INCFile.reset();
   dosfs::ForgetListings();
   if (!written) {
-    ed.Log("ERROR: Could not write %s!", FileName.c_str());
+    ed.log.Log("ERROR: Could not write %s!", FileName.c_str());
     return 0;
   }
 

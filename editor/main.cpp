@@ -2,11 +2,16 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "common/display_screen.h"
+#include "common/existence.h"
+#include "common/log_writer.h"
 #include "common/long_options.h"
 #include "common/output.h"
+#include "common/reasons.h"
+#include "common/shutdown.h"
 #include "editor/editor.h"
-#include "editor/existence.h"
 #include "editor/form.h"
 #include "editor/keys.h"
 #include "editor/screens.h"
@@ -26,37 +31,37 @@ void StartUp(Editor& ed, int argc, char** argv) {
   ed.MustSave = false;
   SetDefaults(ed.INI);
   con.HideCursor();
-  ed.LogFile = LogWriter::Open(kEditorLogName);
-  ed.Log("\n[%s log opened: %s]", kEditorVersion,
-         platform::FormatLocal(kEditorLogTime, platform::Now()).c_str());
-  if (FileExist(ed, kIniName))
+  ed.FollowOkLogEntry();
+  ed.log.Open(kLogName);  // without a log the editor works on, logging nothing
+  ed.log.Log("\n[%s log opened: %s]", kEditorVersion, LogTime(platform::Now()).c_str());
+  if (FileExist(ed.log, kIniName))
     ReadConfigFile(ed);
   else
     ed.MustSave = true;
-  if (ed.LogFile) ed.LogFile->CloseOnSignal(ed.INI.OkLogEntry);
+  ed.log.CloseOnSignal(ed.INI.OkLogEntry);
 
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     for (char& c : arg) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (arg == "/DEBUG" && !ed.OkDebug) {
-      ed.OkDebug = 1;
-      ed.Log("/DEBUG -- Turning DEBUG information ON.");
+    if (arg == "/DEBUG" && !ed.log.OkDebug()) {
+      ed.log.SetOkDebug(true);
+      ed.log.Log("/DEBUG -- Turning DEBUG information ON.");
     }
   }
-  if (dosfs::Attributes("DEBUG.XXX") == 0) ed.OkDebug = 1;
+  if (dosfs::Attributes("DEBUG.XXX") == 0) ed.log.SetOkDebug(true);
 
   con.ClrScr();
   Banner(kEditorVersion, 12);
   con.Present();
   platform::CosmeticPauseMs(3000);
   con.ClrScr();
-  DisplayScreen(1);
+  DisplayScreen(kEditorScreens, 1);
 }
 
 void MenuLoop(Editor& ed) {
   platform::Console& con = platform::TheConsole();
   while (!ed.Finished) {
-    if (ed.LogFile) ed.LogFile->CloseOnSignal(ed.INI.OkLogEntry);
+    ed.log.CloseOnSignal(ed.INI.OkLogEntry);
     Cover_Up(2, 25, 77, 31);
     DrawValues(ed);
     int key = con.GetKey();  // an extended key means nothing here
@@ -128,16 +133,17 @@ int main(int argc, char** argv) {
   platform::Workers workers;
   dosfs::FileLayer files(workers);
   Editor ed;
-  int status = 0;
+  // Both quit commands end the loop; a settings file that cannot be saved ends the editor from there.
+  Ending ending(Reason::kEditorFinished, {kEditorVersion});
   try {
     StartUp(ed, argc, argv);
     MenuLoop(ed);
-    ed.bye(0, "FINISHED %s", kEditorVersion);
-  } catch (const EditorExit& e) {
-    status = e.status;
+  } catch (Ending& e) {
+    ending = std::move(e);
   }
-  ed.LogFile.reset();
-  platform::TheConsole().Finish();
-  if (!ed.ExitNote.empty()) std::fputs((ed.ExitNote + "\n").c_str(), stderr);
-  return status & 0xFF;
+  const std::string note = bye(kEditorShutdown, ed.log, ending);
+  ed.log.Close();
+  console.Finish();
+  if (!note.empty()) std::fputs((note + "\n").c_str(), stderr);
+  return ReasonOf(ending.reason).number & 0xFF;
 }

@@ -4,15 +4,17 @@
 #include <string>
 
 #include "common/settings.h"
+#include "common/shutdown.h"
 #include "editor/bbs_files.h"
 
 void ReadConfigFile(Editor& ed) {
-  EditorReadConfigFile(ed.INI, [&ed](const std::string& line) { ed.LogText(line); });
+  EditorReadConfigFile(ed.INI, [&ed](const std::string& line) { ed.log.LogText(line); });
+  ed.FollowOkLogEntry();
 }
 
 void WriteConfigFile(Editor& ed) {
-  if (Refused(ed, kIniName, BbsFiles(false, nullptr)) || !EditorWriteConfigFile(ed.INI)) {
-    ed.Log("Cannot create VANTRIX.INI -- Unknown cause!");
-    ed.bye(33, "Could not create VANTRIX.INI");
+  if (Refused(ed.log, kIniName, BbsFiles(false, nullptr)) || !EditorWriteConfigFile(ed.INI)) {
+    ed.log.Log("Cannot create VANTRIX.INI -- Unknown cause!");
+    throw Ending(Reason::kSettingsNotSaved);
   }
 }

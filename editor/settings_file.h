@@ -4,5 +4,6 @@
 
 // Reads VANTRIX.INI into ed.INI; a rejected file is logged and deleted, and the defaults stay.
 void ReadConfigFile(Editor& ed);
-// Writes ed.INI to VANTRIX.INI; ends the editor with reason 33 when the file cannot be made.
+// Writes ed.INI to VANTRIX.INI; when the file cannot be made, the editor ends (reason 33, thrown as
+// its Ending).
 void WriteConfigFile(Editor& ed);

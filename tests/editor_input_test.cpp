@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "editor/existence.h"
+#include "common/existence.h"
+#include "editor/editor.h"
 #include "editor/field_editor.h"
 #include "platform/console.h"
 #include "tests/support/e2e.h"
@@ -308,33 +309,18 @@ TEST(EditorHexToLong, Table) {
   for (const Case& c : cases) EXPECT_EQ(HexToLong(c.text), c.value) << '"' << c.text << '"';
 }
 
-// ---- File test, errors and child programs: their lines are debug lines.
+// ---- File test and errors, in the editor's log: their lines are debug lines.
 
 class EditorMsc : public testing::Test {
  protected:
-  void SetUp() override {
-    ed_.INI.OkLogEntry = true;
-    ed_.LogFile = LogWriter::Open((dir_ / "VANTRIX.LOG").string());
-    ASSERT_NE(ed_.LogFile, nullptr);
-    const char* comspec = std::getenv("COMSPEC");
-    if (comspec) saved_comspec_ = comspec;
-  }
-  void TearDown() override {
-    if (saved_comspec_)
-      setenv("COMSPEC", saved_comspec_->c_str(), 1);
-    else
-      unsetenv("COMSPEC");
-  }
+  void SetUp() override { ASSERT_TRUE(ed_.log.Open((dir_ / "VANTRIX.LOG").string())); }
   std::string Logged() {
-    if (ed_.LogFile) {
-      EXPECT_TRUE(ed_.LogFile->ok());
-    }
-    ed_.LogFile.reset();
+    EXPECT_TRUE(ed_.log.ok());
+    ed_.log.Close();
     return e2e::ReadFile(dir_ / "VANTRIX.LOG");
   }
   e2e::TempDir dir_;
   Editor ed_;
-  std::optional<std::string> saved_comspec_;
 };
 
 TEST_F(EditorMsc, FileExist) {
@@ -342,20 +328,21 @@ TEST_F(EditorMsc, FileExist) {
   const std::string here = (dir_ / "here.dir").string();
   const std::string games = (dir_ / "GAMES.DIR").string();
   const std::string ext = (dir_ / "GAMES.EXT").string();
-  ed_.OkDebug = 0;
-  EXPECT_EQ(FileExist(ed_, games), 0);
-  ed_.OkDebug = 1;
-  EXPECT_EQ(FileExist(ed_, here), 1);
-  EXPECT_EQ(FileExist(ed_, ext), 0);
-  EXPECT_EQ(FileExist(ed_, games), 0);
+  ed_.log.SetOkDebug(false);
+  EXPECT_EQ(FileExist(ed_.log, games), 0);
+  ed_.log.SetOkDebug(true);
+  EXPECT_EQ(FileExist(ed_.log, here), 1);
+  EXPECT_EQ(FileExist(ed_.log, ext), 0);
+  EXPECT_EQ(FileExist(ed_.log, games), 0);
   ed_.INI.OkLogEntry = false;  // debug lines are written all the same
-  EXPECT_EQ(FileExist(ed_, games), 0);
+  ed_.FollowOkLogEntry();
+  EXPECT_EQ(FileExist(ed_.log, games), 0);
   const std::string line = "DEBUG: ERR: Vantrix Configuration could not locate " + games + "!\r\n";
   EXPECT_EQ(Logged(), line + line);
 }
 
 TEST_F(EditorMsc, SystemErrorLines) {
-  ed_.OkDebug = 1;
+  ed_.log.SetOkDebug(true);
   const std::pair<int, std::string> cases[] = {
       {ENOENT, "DEBUG: ERR: Vantrix Configuration could not locate X.EXE!"},
       {EACCES, "DEBUG: ERR: Permission to access X.EXE denied!"},
@@ -365,12 +352,12 @@ TEST_F(EditorMsc, SystemErrorLines) {
   };
   std::string expected;
   for (const auto& [error, line] : cases) {
-    SystemError(ed_, error, "X.EXE");
+    SystemError(ed_.log, error, "X.EXE");
     expected += line + "\r\n";
   }
-  SystemError(ed_, EBUSY, "X.EXE");  // no line of its own
-  ed_.OkDebug = 0;
-  SystemError(ed_, ENOENT, "X.EXE");
+  SystemError(ed_.log, EBUSY, "X.EXE");  // no line of its own
+  ed_.log.SetOkDebug(false);
+  SystemError(ed_.log, ENOENT, "X.EXE");
   EXPECT_EQ(Logged(), expected);
 }
 

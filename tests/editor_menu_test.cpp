@@ -181,7 +181,7 @@ TEST(EditorScreens, DisplayScreenNumbers) {
   for (auto [number, image] : shown) {
     for (int row = 0; row < 25; ++row)
       for (int col = 0; col < 80; ++col) con.PutCell(col, row, '#', 0x47);
-    DisplayScreen(number);
+    DisplayScreen(kEditorScreens, number);
     for (int row = 0; row < 25; ++row)
       for (int col = 0; col < 80; ++col) {
         const uint8_t* p = image->data() + (row * 80 + col) * 2;
@@ -190,8 +190,8 @@ TEST(EditorScreens, DisplayScreenNumbers) {
       }
   }
   for (uint8_t number : {3, 4, 200}) {
-    DisplayScreen(1);
-    DisplayScreen(number);
+    DisplayScreen(kEditorScreens, 1);
+    DisplayScreen(kEditorScreens, number);
     for (int row = 0; row < 25; ++row) ASSERT_EQ(con.screen().RowBytes(row), std::string(80, ' ')) << row;
   }
 }

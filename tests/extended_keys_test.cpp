@@ -183,10 +183,7 @@ void ListerErrorScreen() {
 void EditorErrorScreen() {
   InFolder folder;
   Editor ed;
-  try {
-    ed.bye(33, "Could not create VANTRIX.INI");
-  } catch (const EditorExit&) {
-  }
+  bye(kEditorShutdown, ed.log, Ending(Reason::kSettingsNotSaved));
 }
 
 class ExtendedKeyWaits : public ::testing::TestWithParam<WaitCase> {
