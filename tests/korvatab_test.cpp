@@ -19,28 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The record layout, written out here independently of the program.
+// The record layout, written out here independently of the program: seven text fields a record.
 constexpr size_t kRecSize = 51;
 constexpr size_t kRecs = 14;
 constexpr size_t kOffsets[7] = {0, 4, 17, 23, 29, 42, 45};
 constexpr size_t kWidths[7] = {4, 13, 6, 6, 13, 3, 6};
-
-const char* const kExpectedRows[kRecs][7] = {
-    {"ZEL", "VANTRIX", "v17\xE1" "1", "v1.20", "CULLMOR", "1", ">13<"},
-    {"ZIP", "PKUNZIP.EXE", "-E", "-E -O", "PKZIP.EXE", "-A", "-U"},
-    {"ARJ", "ARJ.EXE", "E", "E -Y", "ARJ.EXE", "A", "U"},
-    {"LZH", "LHA.EXE", "E", "E /F", "LHA.EXE", "A", "U"},
-    {"UC2", "UC.EXE", "ES -F", "E -F", "UC.EXE", "A", "A"},
-    {"RAR", "RAR.EXE", "E", "E -Y", "RAR.EXE", "A", "U"},
-    {"HAP", "PAH3.EXE", "E", "E", "HAP3.EXE", "A", "A"},
-    {"ARC", "PKXARC.COM", "-E", "-R", "PKARC.COM", "A", "U"},
-    {"PAK", "PKUNPAK.EXE", "", "-R", "PKPAK.EXE", "A", "U"},
-    {"DWC", "DWC.EXE", "E", "EW", "DWC.EXE", "A", "U"},
-    {"HPK", "HPACK.EXE", "X", "X -OA", "HPACK.EXE", "A", "U"},
-    {"HYP", "HYPER.EXE", "-X", "-XO", "HYPER.EXE", "-A", "-U"},
-    {"SQZ", "SQZ.EXE", "X", "X -O1", "SQZ.EXE", "A", "U"},
-    {"ZOO", "ZOO.EXE", "x", "xO", "ZOO.EXE", "a", "au"},
-};
 
 // Standard output when it is not a terminal: the sharp s arrives as UTF-8.
 const std::string kBanner =
@@ -49,18 +32,13 @@ const std::string kSummary =
     "\r\n13 archivers are supported by this VANTRIX.DAT file.\r\n"
     "\n\rDone creating new VANTRIX.DAT file!\r\n";
 
-std::string ExpectedTable() {
-  std::string bytes(kRecs * kRecSize, '\0');
-  for (size_t r = 0; r < kRecs; ++r) {
-    for (size_t f = 0; f < 7; ++f) {
-      const char* text = kExpectedRows[r][f];
-      size_t len = std::strlen(text);
-      EXPECT_LT(len, kWidths[f]) << "row " << r << " field " << f;
-      bytes.replace(r * kRecSize + kOffsets[f], len, text);
-    }
-  }
-  return bytes;
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// The expected table, made once by the program and checked field by field (tests/data/README.md).
+std::string ExpectedTable() { return ReadFile(fs::path(TESTDATA_DIR) / "expected" / "VANTRIX.DAT"); }
 
 void ExpectTableBytes(const std::string& actual) {
   const std::string expected = ExpectedTable();
@@ -78,11 +56,6 @@ void ExpectTableBytes(const std::string& actual) {
   EXPECT_EQ(mismatches, 0u);
 }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void WriteFile(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary);
   out << bytes;
@@ -95,6 +68,22 @@ std::set<std::string> Entries(const fs::path& dir) {
 }
 
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// Each field of each record of the expected table holds a text ended by a NUL within the field's
+// width, and zeros after it; the header's last field counts the archivers between its signs.
+TEST(KorvatabTable, EveryFieldOfTheExpectedTableIsATextEndedWithinItsWidth) {
+  const std::string table = ExpectedTable();
+  ASSERT_EQ(table.size(), kRecs * kRecSize);
+  for (size_t r = 0; r < kRecs; ++r)
+    for (size_t f = 0; f < 7; ++f) {
+      SCOPED_TRACE(testing::Message() << "record " << r << ", field " << f);
+      const std::string field = table.substr(r * kRecSize + kOffsets[f], kWidths[f]);
+      const size_t end = field.find('\0');
+      ASSERT_NE(end, std::string::npos);
+      EXPECT_EQ(field.find_first_not_of('\0', end), std::string::npos);
+    }
+  EXPECT_EQ(table.substr(kOffsets[6], 5), ">" + std::to_string(kRecs - 1) + "<" + std::string(1, '\0'));
+}
 
 class KorvatabRun : public ::testing::Test {
  protected:

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -12,6 +14,7 @@
 
 #include "lister/screens.h"
 #include "platform/console.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
@@ -47,6 +50,15 @@ void ExpectText(ScreenId id, int col, int row, const std::string& text, uint8_t 
   SCOPED_TRACE(testing::Message() << "\"" << text << "\" at column " << col << ", row " << row);
   EXPECT_EQ(Chars(id, col, row, static_cast<int>(text.size())), text);
   for (size_t i = 0; i < text.size(); ++i) EXPECT_EQ(Cell(id, col + static_cast<int>(i), row).attr, attr) << i;
+}
+
+// A screen's expected text, made once from the program with dump_screen (tests/data/README.md).
+std::string Expected(const std::string& name) {
+  std::ifstream in(std::string(TESTDATA_DIR) + "/expected/" + name + ".txt", std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // ---- MAINSCREEN
@@ -211,72 +223,6 @@ TEST(ScreensHelp, PagesAreFramedWithDividingLines) {
   }
 }
 
-struct SwitchLine {
-  bool marked;
-  const char* text;
-};
-
-// Rows 4 onward of the first two pages.
-const std::vector<SwitchLine> kPage1 = {
-    {false, "/*      This places the default settings in the VANTRIX.LOG file."},
-    {false, "/+      Appends the new report file to an existing one."},
-    {true, "/2      Toggles the usage of file sharing."},
-    {false, "/A      Builds a new, complete, VANTRIX.INC and runs the program."},
-    {false, "/A!     Same as above, but doesn't run the program."},
-    {false, "/A{fn}  Builds complete inclusion file called {fn} and runs program."},
-    {false, "/A!{fn} Same as above, but doesn't run program."},
-    {false, "/C      Executes the VTXCFG.EXE configuration editor program."},
-    {false, "/DA{x}  Only lists directories whose DAR matches {x}"},
-    {false, "/DS{#}  Only lists directories whose DSL matches {#}"},
-    {true, "/F      Build FILES.BBS type files in each hard drive dir. Uses datafilename."},
-    {true, "/FF     Build FILES.BBS files in each hard drive directory."},
-    {true, "/F{fn}  Files FILES.BBS type files in each directory called {fn}"},
-    {true, "/G      Toggles the inclusion of GIF graphic file size and resolution."},
-    {true, "/H      Toggles the stripping of high and low ASCII characters from listing."},
-    {false, "/I{fn}  Uses {fn} for the inclusion control file."},
-    {false, "/I:{xx} Lists only those files listed in the directory called {xx}"},
-};
-
-const std::vector<SwitchLine> kPage2 = {
-    {false, "/DEBUG   Turn on debug reporting in VXSTRING.LOG"},
-    {true, "/E       Toggle inclusion of extended file descriptions."},
-    {false, "/K{fs}   List only those files who match the file specification {fs}"},
-    {true, "/L       Toggle VANTRIX.LOG usage."},
-    {true, "/M       Toggle inclusion of extended file information."},
-    {false, "/N       List files 14 days old and newer only."},
-    {false, "/N{days} List files {days} old and newer only."},
-    {false, "/O{fn}   Route output file to {fn}"},
-    {true, "/Q       Toggle screen updating on/off."},
-    {false, "/R{drs}  Marks {drs} drives as CD-ROMs."},
-    {true, "/V       Toggle inclusion of extended directory information."},
-    {true, "/W       Toggle usage of WWIV color codes in listing."},
-    {true, "/W{fn}   Same as abvove.  If turned on, use {fn} as custom color file."},
-    {true, "/X       Toggles program's searching for file's physical existance on HD."},
-    {true, "/Z       Toggles program's using the file's DOS file date (on HD)."},
-    {false, "/!       Tell VANTRIX to ignore listing any CD-ROM directories."},
-    {false, ""},
-};
-
-TEST(ScreensHelp, SwitchRowsStartInColumnThreeWithMarksOnExactlyTheMarkedRows) {
-  for (auto [id, lines] : {std::pair{ScreenId::kHelp1, &kPage1}, std::pair{ScreenId::kHelp2, &kPage2}}) {
-    ASSERT_EQ(lines->size(), 17u);
-    for (int i = 0; i < 17; ++i) {
-      int row = 4 + i;
-      const SwitchLine& line = (*lines)[i];
-      std::string text = line.text;
-      SCOPED_TRACE(testing::Message() << "row " << row << ": " << text);
-      EXPECT_EQ(Chars(id, 3, row, static_cast<int>(text.size())), text);
-      ExpectArea(id, 3 + static_cast<int>(text.size()), row, 79, row, ' ', 0x3F);
-      if (line.marked) {
-        ExpectArea(id, 2, row, 2, row, 0xFE, 0xBC);
-      } else {
-        ExpectArea(id, 2, row, 2, row, ' ', 0x3F);
-      }
-    }
-  }
-  for (int row = 4; row <= 20; ++row) EXPECT_NE(Cell(ScreenId::kHelp3, 2, row).ch, 0xFE) << row;
-}
-
 TEST(ScreensHelp, SwitchNamesDescriptionsAndPlaceholdersHaveTheirColours) {
   struct Case {
     ScreenId page;
@@ -309,48 +255,11 @@ TEST(ScreensHelp, SwitchNamesDescriptionsAndPlaceholdersHaveTheirColours) {
   }
 }
 
-TEST(ScreensHelp, FootersOfTheFirstTwoPages) {
-  for (ScreenId id : {ScreenId::kHelp1, ScreenId::kHelp2}) {
-    ExpectText(id, 3, 22, "      Commands marked with ", 0x3F);
-    ExpectArea(id, 30, 22, 30, 22, 0xFE, 0xBC);
-    ExpectText(id, 31, 22, " toggle the settings found in VANTRIX.INI!", 0x3F);
-    ExpectText(id, 3, 23, "               SEE VANTRIX.DOC FOR MORE COMPLETE INFORMATION!", 0x3E);
-    ExpectText(id, 3, 24, "                   Press any key to view the next screen.", 0x3A);
-    ExpectArea(id, 2, 22, 2, 24, ' ', 0x3F);
-  }
-}
-
-TEST(ScreensHelp, ThirdPageHoldsTheExamples) {
-  constexpr ScreenId id = ScreenId::kHelp3;
-  ExpectText(id, 3, 4, "Examples:", 0x35);
-  struct Line {
-    int row;
-    const char* text;
-    uint8_t attr;
-  };
-  const Line lines[] = {
-      {5, "  VANTRIX /E /* /G /Z", 0x3F},
-      {6, "    Include extended descriptions (assuming they're off in VANTRIX.INI),", 0x38},
-      {7, "    Include GIF image resolutions and size (ditto), Use file's DOS date", 0x38},
-      {8, "    instead of WWIV's.", 0x38},
-      {10, "  VANTRIX /C /M", 0x3F},
-      {11, "    Run configuration editor, include extra file information (assuming it is", 0x38},
-      {12, "    turned off in VANTRIX.INI).  NOTE: Using /C *by itself* will cause the", 0x38},
-      {13, "    program to run the configuration editor only.  It will not process any", 0x38},
-      {14, "    files.", 0x38},
-      {16, "  VANTRIX /RDEF /FF /2 /KST*.* /+ /OOTHER.LST", 0x3F},
-      {17, "    Mark drives D: E: and F: as CD-ROMs, make FILES.BBS files in each HD", 0x38},
-      {18, "    directory, use file sharing code, list only files that match ST*.*,", 0x38},
-      {19, "    append this list to the last, write output list to OTHER.LST", 0x38},
-      {23, "               SEE VANTRIX.DOC FOR MORE COMPLETE INFORMATION!", 0x3E},
-      {24, "                           Press any key to exit.", 0x3A},
-  };
-  for (const Line& l : lines) {
-    std::string text = l.text;
-    ExpectText(id, 3, l.row, text, l.attr);
-    ExpectArea(id, 3 + static_cast<int>(text.size()), l.row, 79, l.row, ' ', 0x3F);
-  }
-  for (int row : {9, 15, 20, 21}) ExpectArea(id, 2, row, 79, row, ' ', 0x3F);
+// Each page, every cell's character and colour, as its expected file has it (tests/data/README.md).
+TEST(ScreensHelp, PagesAreAsTheirExpectedFiles) {
+  for (auto [id, name] : {std::pair{ScreenId::kHelp1, "HELPSCREEN1"}, std::pair{ScreenId::kHelp2, "HELPSCREEN2"},
+                          std::pair{ScreenId::kHelp3, "HELPSCREEN3"}})
+    EXPECT_EQ(screentext::Render(name, ScreenImage(id)), Expected(name)) << name;
 }
 
 // ---- ERRORSCREEN
@@ -360,6 +269,10 @@ constexpr int kWordLeft = 10, kWordTop = 7, kWordRight = 71, kWordBottom = 14;
 
 bool InWord(int col, int row) {
   return col >= kWordLeft && col <= kWordRight && row >= kWordTop && row <= kWordBottom;
+}
+
+TEST(ScreensError, IsAsItsExpectedFile) {
+  EXPECT_EQ(screentext::Render("ERRORSCREEN", ScreenImage(kError)), Expected("ERRORSCREEN"));
 }
 
 TEST(ScreensError, RowsAreYellowThenLightRedOutsideTheLetters) {
