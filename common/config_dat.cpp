@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/clock.h"
+#include "platform/in_file.h"
 
 std::optional<ConfigRec> LoadConfigDat(dosfs::Sharing sharing, int retries) {
   int error = 0;

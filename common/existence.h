@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/run_log.h"
+#include "platform/folder_cache.h"
 
 // 1 when `name` exists; else 0, after the SystemError line for it (none for a name holding ".EXT").
 uint8_t FileExist(RunLog& log, std::string_view name);

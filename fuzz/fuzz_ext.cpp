@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/harness.h"
 #include "common/run_log.h"
 #include "common/wwiv.h"
+#include "fuzz/harness.h"
 #include "lister/ext_index.h"
 #include "lister/extended_descriptions.h"
 #include "lister/log.h"

@@ -5,6 +5,7 @@
 
 #include "common/config_dat.h"
 #include "common/existence.h"
+#include "platform/in_file.h"
 
 uint8_t ReadConfigDat(RunLog& log, ConfigRec* syscfg) {
   if (!FileExist(log, kConfigDatName)) {

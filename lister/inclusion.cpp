@@ -4,6 +4,7 @@
 #include "common/directory_table.h"
 #include "common/existence.h"
 #include "common/strings.h"
+#include "platform/in_file.h"
 
 uint8_t CreateInclusionFile(const ConfigRec& syscfg, RunLog& log, OutputGuard& guard, const std::string& file_name) {
   const DirectoryTableFile table_file{syscfg.datadir + "DIRS.DAT", DirectoryTableFormat::kDirsDat};

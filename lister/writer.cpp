@@ -9,6 +9,7 @@
 #include "lister/time_stamps.h"
 #include "lister/version.h"
 #include "platform/clock.h"
+#include "platform/out_file.h"
 
 namespace {
 std::string ReportDate() { return "     Report date: " + LogTime(platform::Now()) + "\n"; }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/folder_cache.h"
+#include "platform/file_layer.h"
 
 namespace dosfs {
 namespace {
@@ -151,7 +151,7 @@ std::optional<std::string> ResolveHostPath(std::string_view dos, FindName find) 
     root = current ? current->root : "/";
     parts = Normalize(text, true);
   } else if (text.front() == '/') {
-    root = "/";
+    root.assign(1, '/');  // not root = "/": GCC 12 warns falsely of an overlapping copy there
     parts = Normalize(text, true);
   } else {
     parts = Normalize(text, false);
@@ -192,6 +192,24 @@ std::optional<std::string> ResolveHostPath(std::string_view dos, FindName find) 
     current = Join(current, part);
   }
   return finish(current);
+}
+
+namespace {
+bool FindIn(const Listing& listing, std::string_view part, std::string* name) {
+  FolderNames::Name found;
+  if (!listing.names.Find(part, &found)) return false;
+  *name = std::string(found.name);
+  return true;
+}
+
+// Through the listings the file layer keeps, on the program's own thread.
+bool FindCached(const std::string& folder, std::string_view part, std::string* name) {
+  return FindIn(FileLayer::Current().listings().Get(folder), part, name);
+}
+}  // namespace
+
+bool FindUncached(const std::string& folder, std::string_view part, std::string* name) {
+  return FindIn(ReadListing(folder), part, name);  // the listing lives until the name is copied
 }
 
 std::optional<std::string> HostPath(std::string_view dos) { return ResolveHostPath(dos, FindCached); }

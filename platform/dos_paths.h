@@ -44,6 +44,8 @@ std::optional<FileIdentity> IdentifyFolder(std::string_view dos_folder);
 using FindName = bool (*)(const std::string& folder, std::string_view part, std::string* name);
 // HostPath with the names on disk found by `find`.
 std::optional<std::string> ResolveHostPath(std::string_view dos, FindName find);
+// A FindName that reads the folder's listing each time: for any thread.
+bool FindUncached(const std::string& folder, std::string_view part, std::string* name);
 
 // Host path helpers: a name in a folder, and the folder of a path ("" for none, "/" for the root).
 std::string Join(const std::string& folder, const std::string& name);

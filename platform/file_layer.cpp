@@ -1,10 +1,30 @@
-// The file layer in use: the last made of those that live.
+// The file layer in use (the last made of those that live), and a folder's listing read.
 #include "platform/file_layer.h"
+
+#include <dirent.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace dosfs {
+
+Listing ReadListing(const std::string& folder) {
+  Listing listing;
+  if (DIR* d = opendir(folder.empty() ? "." : folder.c_str())) {
+    listing.read = true;
+    while (struct dirent* e = readdir(d)) {
+      std::string_view name = e->d_name;
+      if (name == "." || name == "..") continue;
+      if (!listing.names.Add(name, e->d_type)) {
+        listing.read = false;
+        break;
+      }
+    }
+    closedir(d);
+  }
+  return listing;
+}
+
 namespace {
 FileLayer* g_current = nullptr;
 }  // namespace

@@ -16,8 +16,7 @@
 
 namespace dosfs {
 
-// Listings of recently used folders: each name on disk and its type, found without regard to case.
-// A pass works folder by folder, so a few folders are enough and memory does not grow with the file base.
+// A folder's listing: each name on disk and its type, found without regard to case.
 struct Listing {
   bool read = false;  // false when the folder could not be read: the names are then unknown
   FolderNames names;
@@ -26,6 +25,8 @@ struct Listing {
 // A folder's listing as it is now; called on any thread.
 Listing ReadListing(const std::string& folder);
 
+// Listings of recently used folders, the last used first, and the one being read ahead. A pass works
+// folder by folder, so a few folders are enough and memory does not grow with the file base.
 class ListingCache {
  public:
   explicit ListingCache(platform::Workers& workers) : workers_(workers) {}

@@ -1,4 +1,4 @@
-// The folder cache: listings read once and kept, the probe folder, and the attribute tests.
+// The attribute tests answered from the kept listings and the probe folder, and listings read ahead.
 #include "platform/folder_cache.h"
 
 #include <dirent.h>
@@ -14,43 +14,10 @@
 
 namespace dosfs {
 
-// A folder's listing as it is now; called on any thread.
-Listing ReadListing(const std::string& folder) {
-  Listing listing;
-  if (DIR* d = opendir(folder.empty() ? "." : folder.c_str())) {
-    listing.read = true;
-    while (struct dirent* e = readdir(d)) {
-      std::string_view name = e->d_name;
-      if (name == "." || name == "..") continue;
-      if (!listing.names.Add(name, e->d_type)) {
-        listing.read = false;
-        break;
-      }
-    }
-    closedir(d);
-  }
-  return listing;
-}
-
 namespace {
 ListingCache& Cache() { return FileLayer::Current().listings(); }
 ProbeFolder& Probe() { return FileLayer::Current().probe(); }
-
-bool FindIn(const Listing& listing, std::string_view part, std::string* name) {
-  FolderNames::Name found;
-  if (!listing.names.Find(part, &found)) return false;
-  *name = std::string(found.name);
-  return true;
-}
 }  // namespace
-
-bool FindCached(const std::string& folder, std::string_view part, std::string* name) {
-  return FindIn(Cache().Get(folder), part, name);
-}
-
-bool FindUncached(const std::string& folder, std::string_view part, std::string* name) {
-  return FindIn(ReadListing(folder), part, name);  // the listing lives until the name is copied
-}
 
 ProbeFolder::~ProbeFolder() {
   if (fd >= 0) close(fd);

@@ -24,10 +24,6 @@ void ForgetListings();
 
 // ---- For the other files of the file layer
 
-// The name on disk of `part` in the host folder `folder`: through the cached listings (the
-// program's own thread), or reading the listing each time (any thread).
-bool FindCached(const std::string& folder, std::string_view part, std::string* name);
-bool FindUncached(const std::string& folder, std::string_view part, std::string* name);
 // The cache's name of a folder's listing: its host path without a final slash, empty for ".".
 std::string ListingKey(std::string key);
 // A DOS path split into its folder (separator included) and a plain file name; false when the

@@ -419,12 +419,12 @@ void OutFile::Discard() {
   used_ = 0;
 }
 
-bool Remove(std::string_view dos_path) {
+std::error_code Remove(std::string_view dos_path) {
   auto host = HostPath(dos_path);
-  if (!host || host->empty()) return false;
-  bool ok = unlink(host->c_str()) == 0;
-  if (ok) Cache().Forget(FolderOf(*host));
-  return ok;
+  if (!host || host->empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+  if (unlink(host->c_str()) != 0) return std::error_code(errno, std::generic_category());
+  Cache().Forget(FolderOf(*host));
+  return std::error_code();
 }
 
 std::error_code CopyFile(std::string_view from, std::string_view to) {

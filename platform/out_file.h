@@ -117,7 +117,8 @@ void DropPreparedFile();
 // handler: a run ended by a fatal signal leaves no temporary file behind (platform/signals.h).
 void RemoveTemporaryFilesNow();
 
-bool Remove(std::string_view dos_path);
+// The file operations that make nothing answer with no error, or the errno value of why not.
+std::error_code Remove(std::string_view dos_path);
 // A copy of a file byte for byte, replacing any file named `to`; not done when they are one file.
 std::error_code CopyFile(std::string_view from, std::string_view to);
 // A file given another name in one step, replacing any file of that name.

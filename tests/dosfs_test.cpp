@@ -73,7 +73,7 @@ TEST(ListedAttributes, SeesAFileWrittenIntoTheFolder) {
   out->Write("new");
   ASSERT_TRUE(out->Commit());
   EXPECT_EQ(dosfs::ListedAttributes(folder + "new.txt"), 0);
-  EXPECT_TRUE(dosfs::Remove(folder + "NEW.TXT"));
+  EXPECT_FALSE(dosfs::Remove(folder + "NEW.TXT"));
   EXPECT_EQ(dosfs::ListedAttributes(folder + "NEW.TXT"), ENOENT);
 }
 
@@ -132,7 +132,7 @@ TEST(CopyFileAndRename, AreSeenByTheListingsAtOnce) {
   EXPECT_EQ(dosfs::ListedAttributes(folder + "DEFAULT.INC"), ENOENT);
 }
 
-// What cannot be copied or renamed says why and leaves the files as they were.
+// What cannot be copied, renamed or removed says why and leaves the files as they were.
 TEST(CopyFileAndRename, FailuresSayWhyAndChangeNothing) {
   e2e::TempDir dir;
   const std::string folder = dir.path().string() + "/";
@@ -149,6 +149,9 @@ TEST(CopyFileAndRename, FailuresSayWhyAndChangeNothing) {
       {"copy onto itself", dosfs::CopyFile(folder + "ONE.INC", folder + "one.inc"), false},
       {"rename of a missing file", dosfs::Rename(folder + "NONE.INC", folder + "TWO.INC"), true},
       {"rename to an unmapped drive", dosfs::Rename(folder + "ONE.INC", "Q:\\ONE.INC"), true},
+      {"removal of a missing file", dosfs::Remove(folder + "NONE.INC"), true},
+      {"removal on an unmapped drive", dosfs::Remove("Q:\\ONE.INC"), true},
+      {"removal of a folder", dosfs::Remove(folder), false},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(c.got) << c.what;

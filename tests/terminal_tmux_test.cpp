@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -491,9 +493,39 @@ TEST_F(TerminalTmux, SmallTerminalShowsTheTopLeftAndANoticeAndRedrawsOnResize) {
 
 // --- the status screen during a run ---------------------------------------------------------------
 
+// The fields of a /proc stat file after the program's name, from the state (the third field) on.
+std::vector<std::string> StatFields(const fs::path& stat_file) {
+  const std::string stat = e2e::ReadFile(stat_file);
+  const size_t end = stat.rfind(") ");
+  std::vector<std::string> fields;
+  if (end == std::string::npos) return fields;
+  std::istringstream in(stat.substr(end + 2));
+  for (std::string f; in >> f;) fields.push_back(f);
+  return fields;
+}
+
+// The user and system time a process has spent, while every thread of it sleeps; nothing while one
+// of them runs (or waits for the disk).
+std::optional<long> TicksWhileAsleep(const std::string& pid) {
+  const fs::path proc = fs::path("/proc") / pid;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator(proc / "task", ec)) {
+    std::vector<std::string> fields = StatFields(task.path() / "stat");
+    if (fields.empty() || fields[0] != "S") return std::nullopt;
+  }
+  std::vector<std::string> fields = StatFields(proc / "stat");
+  if (ec || fields.size() < 13) return std::nullopt;
+  return std::atol(fields[11].c_str()) + std::atol(fields[12].c_str());  // utime and stime
+}
+
 // A run held while it writes its report: the report is a FIFO that the test reads, so the pass waits
 // in a write whenever the pipe and the report's buffers are full (a few hundred kilobytes of a report
 // of megabytes), until the test reads more of it.
+//
+// A key typed at a running lister is taken at its next record, but tmux hands it to the terminal some
+// time after send-keys returns. So a key is typed only while the run is held, and the report is read
+// on only once the key waits in the terminal's input: the run then takes it before it can list
+// anything more than a record, however late tmux was and however slow the run is.
 class TerminalTmuxRun : public TerminalTmux {
  protected:
   static constexpr int kDirs = 500;
@@ -528,6 +560,37 @@ class TerminalTmuxRun : public TerminalTmux {
       if (poll(&p, 1, 10) < 0 || (p.revents & POLLHUP)) std::this_thread::sleep_for(kPollInterval);
     }
     EXPECT_TRUE(bytes == 0 ? s.Ended() : report_.size() >= want) << report_.size() << " bytes read";
+  }
+
+  // Waits until the run is held: every thread of the lister asleep, twice in a row, with no CPU time
+  // spent in between. The pass does not sleep on its own, so asleep means waiting for the test to read.
+  bool WaitUntilHeld(const Session& s) const {
+    const std::string pid = s.Pid();
+    if (pid.empty()) return false;
+    const auto deadline = Clock::now() + kDeadline;
+    std::optional<long> last;
+    while (Clock::now() < deadline) {
+      std::optional<long> ticks = TicksWhileAsleep(pid);
+      if (ticks && last && *ticks == *last) return true;
+      last = ticks;
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    return false;
+  }
+  // Types a key while the run is held and waits until the key is in the terminal's input, where the
+  // run finds it at its next record once the test reads on.
+  void TypeWhileHeld(const Session& s, const std::string& key) const {
+    ASSERT_TRUE(WaitUntilHeld(s)) << "the run was not held";
+    const std::string tty = s.Variable("pane_tty");
+    const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << tty;
+    s.Keys(key);
+    int waiting = 0;
+    const auto deadline = Clock::now() + kDeadline;
+    while ((ioctl(fd, FIONREAD, &waiting) != 0 || waiting == 0) && Clock::now() < deadline)
+      std::this_thread::sleep_for(kPollInterval);
+    close(fd);
+    ASSERT_GT(waiting, 0) << key << " never reached the terminal";
   }
 
   e2e::TempDir dir_;
@@ -569,7 +632,11 @@ TEST_F(TerminalTmuxRun, StatusScreenThenQuietModeThenAbortWithTotals) {
   EXPECT_TRUE(pane.Has(30, 6, "DIRECTORY INFORMATION"));
   EXPECT_EQ(pane.AttrOf(30, 6, 21), 0x5E);
   EXPECT_TRUE(pane.Has(3, 7, "DirPath:"));
-  EXPECT_TRUE(pane.Has(46, 7, "DIR0000"));
+  // The directory the last frame caught (the first one, unless the run was slow): its data-file name
+  // and its folder, in white on magenta.
+  const std::string name = pane.Text(46, 7, 8);
+  EXPECT_TRUE(std::regex_match(name, std::regex("DIR[0-9]{5}"))) << pane.Dump();
+  EXPECT_TRUE(pane.Has(12, 7, "FILES\\" + name + "\\")) << pane.Dump();
   EXPECT_EQ(pane.AttrOf(46, 7, 8), 0x5F);
   EXPECT_TRUE(pane.Has(3, 17, "Total Files:"));
   EXPECT_EQ(pane.AttrOf(3, 17, 12), 0x3B);
@@ -587,18 +654,19 @@ TEST_F(TerminalTmuxRun, StatusScreenThenQuietModeThenAbortWithTotals) {
   EXPECT_EQ(pane.AttrOf(4, 10, 75), 0x08);
   EXPECT_EQ(s.Variable("cursor_flag"), "0");
 
-  s.Keys("F");
+  ASSERT_NO_FATAL_FAILURE(TypeWhileHeld(s, "F"));
   Read(s, 1 << 20);  // more than the report's buffers: the pass goes on for many records
   const std::string quiet = "Vantrix v2.10 is now in QUIET {fast} mode.";
   ASSERT_TRUE(s.WaitForPane([&](const Pane& p) { return p.Has(3, 25, quiet); }, &pane)) << pane.Dump();
   EXPECT_EQ(pane.AttrOf(3, 25, 42), 0x0C);
   EXPECT_FALSE(s.Ended());
 
-  // The run waits for the pipe again; it takes the key before its next record.
+  // The run waits for the pipe again; it takes the key before its next record. Every entry read so
+  // far was listed before the key (an entry's stored name has its dot in the ninth column).
+  ASSERT_NO_FATAL_FAILURE(TypeWhileHeld(s, "x"));
   size_t entries_before_key = 0;
-  for (size_t at = report_.find("\r\n"); at != std::string::npos; at = report_.find("\r\n", at + 2))
-    ++entries_before_key;
-  s.Keys("x");
+  for (size_t start = 0, end; (end = report_.find("\r\n", start)) != std::string::npos; start = end + 2)
+    if (end - start > 8 && report_[start + 8] == '.') ++entries_before_key;
   Read(s, 0);
   ASSERT_TRUE(s.WaitForEnd());
   EXPECT_EQ(s.Status(), 0);
@@ -612,7 +680,8 @@ TEST_F(TerminalTmuxRun, StatusScreenThenQuietModeThenAbortWithTotals) {
   long processed = NumberBefore(log, " files processed -- ");
   long listed = NumberAfter(report, "Total Number of Files Listed: ");
   EXPECT_EQ(listed, processed);
-  EXPECT_GE(listed, static_cast<long>(entries_before_key) - 10);  // less the header's lines
+  EXPECT_GT(entries_before_key, 0u);
+  EXPECT_GE(listed, static_cast<long>(entries_before_key));
   EXPECT_LT(listed, long{kFiles} * (kDirs - 2));
   EXPECT_NE(report.find("Total Number of Bytes: "), std::string::npos);
 }
