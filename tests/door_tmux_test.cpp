@@ -27,7 +27,7 @@ using std::chrono::seconds;
 class DoorTmux : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmux::Usable()) GTEST_SKIP() << "tmux is not installed, or VANTRIX_NO_TMUX_TESTS is set";
+    ASSERT_TRUE(tmux::Installed()) << "tmux is not installed: tools/install-deps.sh installs it";
   }
 };
 

@@ -226,18 +226,6 @@ TEST(ReplacedFiles, KeepLinksOwnersAndModes) {
   }
 }
 
-// The lister run as an ordinary user: as root, through setpriv as the user nobody.
-e2e::RunOptions AsOrdinaryUser(const fs::path& folder, std::vector<std::string> args) {
-  e2e::RunOptions o;
-  o.args = std::move(args);
-  if (geteuid() == 0) {
-    o.binary = minibbs::Wrapper(folder.parent_path(), "as-nobody.sh", "");
-    bbswriter::WriteFile(o.binary, "#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups '" +
-                                       std::string(VANTRIX_BIN) + "' \"$@\"\n");
-  }
-  return o;
-}
-
 // As an ordinary user, a report the user may write in a folder they may not make files in is
 // written in place, as DOS would.
 TEST(ReplacedFiles, AWritableReportInAFolderNoFileCanBeMadeInIsWrittenInPlace) {
@@ -254,7 +242,7 @@ TEST(ReplacedFiles, AWritableReportInAFolderNoFileCanBeMadeInIsWrittenInPlace) {
   if (geteuid() != 0) fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
   struct stat before {};
   ASSERT_EQ(stat((dir / "VANTRIX.LST").c_str(), &before), 0);
-  e2e::RunResult r = e2e::Run(dir, AsOrdinaryUser(dir, {}));
+  e2e::RunResult r = e2e::Run(dir, minibbs::AsOrdinaryUser(outer.path(), {}));
   EXPECT_EQ(r.status, 0) << r.err << e2e::ReadFile(dir / "VANTRIX.LOG");
   struct stat after {};
   ASSERT_EQ(stat((dir / "VANTRIX.LST").c_str(), &after), 0);

@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "editor/editor.h"
+#include "editor/existence.h"
+#include "editor/field_editor.h"
 #include "platform/console.h"
 #include "tests/support/e2e.h"
 #include "tools/bbs_writer.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/error_screen.h"
-#include "editor/editor.h"
+#include "editor/screens.h"
 #include "platform/console.h"
 #include "tests/support/e2e.h"
 #include "tools/bbs_writer.h"
@@ -565,9 +565,7 @@ bool RowHas(const std::vector<std::string>& rows, size_t row, const std::string&
 }
 
 TEST(EditorTerminal, EditsAValueOnTheFormAndSavesIt) {
-  if (Shell("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-  const char* no = std::getenv("VANTRIX_NO_TMUX_TESTS");
-  if (no && *no && std::string(no) != "0") GTEST_SKIP() << "VANTRIX_NO_TMUX_TESTS is set";
+  ASSERT_EQ(Shell("tmux -V >/dev/null 2>&1"), 0) << "tmux is not installed: tools/install-deps.sh installs it";
   e2e::TempDir dir;
   bbswriter::WriteFile(dir / "VANTRIX.INI", Ini());
   TmuxEditor t(dir.path());

@@ -69,16 +69,17 @@ class LockHolder {
 
 // ---- The log cannot be written.
 
+// Root writes through any permission bits: the lister runs as an ordinary user whose BBS it is.
 TEST(Faults, ReadOnlyLogEndsWithStatusOneAndWritesNothing) {
-  // Root writes through any permission bits (the folder-named VANTRIX.LOG case covers root).
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores read-only files";
-  e2e::TempDir dir;
+  e2e::TempDir outer;
+  const fs::path dir = outer / "BBS";
   minibbs::Bbs bbs = minibbs::Small();
   bbs.files["VANTRIX.LST"] = kOldReport;
   bbs.files["VANTRIX.LOG"] = "Old log\r\n";
-  bbs.Write(dir.path());
+  bbs.Write(dir);
+  ASSERT_NO_FATAL_FAILURE(e2e::GiveToOrdinaryUser(dir));
   fs::permissions(dir / "VANTRIX.LOG", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  minibbs::Outcome o = minibbs::RunIn(dir.path(), std::vector<std::string>{});
+  minibbs::Outcome o = minibbs::RunIn(dir, minibbs::AsOrdinaryUser(outer.path(), {}));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(e2e::ReadFile(dir / "VANTRIX.LOG"), "Old log\r\n");
   EXPECT_TRUE(o.written.empty());

@@ -13,6 +13,8 @@
 #include <string>
 #include <system_error>
 
+#include "tests/support/e2e.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -104,6 +106,8 @@ class KorvatabRun : public ::testing::Test {
       base_ = fs::temp_directory_path() / name.str();
       if (fs::create_directory(base_)) break;
     }
+    fs::permissions(base_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
     dir_ = base_ / "run";
     fs::create_directory(dir_);
   }
@@ -116,10 +120,11 @@ class KorvatabRun : public ::testing::Test {
   }
 
   // Runs the program in dir_ after the shell commands in `setup` (or under a pseudo-terminal via
-  // `script`) and collects what it left.
-  void Run(const std::string& setup = "", bool terminal = false) {
+  // `script`, or as an ordinary user) and collects what it left.
+  void Run(const std::string& setup = "", bool terminal = false, bool ordinary_user = false) {
     std::string program = Quoted(KORVATAB_BIN);
     if (terminal) program = "script -qec " + program + " /dev/null";
+    if (ordinary_user) program = e2e::AsOrdinaryUser(program);
     std::string cmd = "cd " + Quoted(dir_) + " && (" + setup + "exec " + program + ") >" + Quoted(base_ / "out") +
                       " 2>" + Quoted(base_ / "err") + " </dev/null; echo $? >" + Quoted(base_ / "rc");
     ASSERT_NE(std::system(cmd.c_str()), -1);
@@ -203,21 +208,16 @@ TEST_P(KorvatabFails, ExitsOneAndLeavesFolderAsItWas) {
       fs::create_directory(table);
       WriteFile(table / "inside", old);
       break;
-    case Obstacle::ReadOnlyFolder: {
+    case Obstacle::ReadOnlyFolder:
+      // Root writes into any folder: the program runs as an ordinary user whose folder it is.
+      ASSERT_NO_FATAL_FAILURE(e2e::GiveToOrdinaryUser(dir_));
       fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-      std::ofstream probe(dir_ / "probe");
-      if (probe) {
-        probe.close();
-        fs::remove(dir_ / "probe");
-        GTEST_SKIP() << "a read-only folder is writable for this user";
-      }
       break;
-    }
   }
   const std::set<std::string> before = Entries(dir_);
 
-  ASSERT_NO_FATAL_FAILURE(Run(setup));
+  ASSERT_NO_FATAL_FAILURE(Run(setup, false, c.obstacle == Obstacle::ReadOnlyFolder));
   EXPECT_EQ(status_, 1);
   if (c.obstacle != Obstacle::WriteError) {  // there, standard output cannot be written either
     EXPECT_EQ(out_, c.quiet ? std::string() : kBanner);
@@ -253,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, KorvatabFails,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KorvatabRun, ClearsTheScreenOnlyOnATerminal) {
-  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no `script` for a pseudo-terminal";
+  ASSERT_EQ(std::system("command -v script >/dev/null 2>&1"), 0)
+      << "no `script` for a pseudo-terminal: tools/install-deps.sh installs it";
   ASSERT_NO_FATAL_FAILURE(Run("", true));
   EXPECT_EQ(status_, 0);
   // The terminal turns each line feed into CR LF; the clear sequence comes first.

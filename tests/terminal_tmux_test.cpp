@@ -47,14 +47,9 @@ std::string Quote(const std::string& s) {
 
 int Shell(const std::string& command) { return std::system(("/bin/sh -c " + Quote(command)).c_str()); }
 
-bool TmuxUsable() {
-  static const bool usable = Shell("tmux -V >/dev/null 2>&1") == 0;
-  return usable;
-}
-
-bool TmuxTestsWanted() {
-  const char* no = std::getenv("VANTRIX_NO_TMUX_TESTS");
-  return !no || !*no || std::string(no) == "0";
+bool TmuxInstalled() {
+  static const bool installed = Shell("tmux -V >/dev/null 2>&1") == 0;
+  return installed;
 }
 
 // One cell of the pane as the terminal shows it: the glyph (UTF-8) and the PC attribute it stands for.
@@ -309,8 +304,7 @@ class Session {
 class TerminalTmux : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxUsable()) GTEST_SKIP() << "tmux is not installed";
-    if (!TmuxTestsWanted()) GTEST_SKIP() << "VANTRIX_NO_TMUX_TESTS is set";
+    ASSERT_TRUE(TmuxInstalled()) << "tmux is not installed: tools/install-deps.sh installs it";
   }
 };
 

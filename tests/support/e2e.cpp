@@ -2,6 +2,7 @@
 #include "tests/support/e2e.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -32,6 +33,9 @@ TempDir::TempDir() {
     std::error_code ec;
     if (fs::create_directory(path_, ec)) break;
   }
+  // Whatever the umask: a program run as another user finds its way through.
+  fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
 }
 
 TempDir::~TempDir() {
@@ -117,6 +121,24 @@ std::vector<std::vector<std::string>> Screens(const std::string& log) {
     }
   }
   return screens;
+}
+
+unsigned OrdinaryUid() { return geteuid() == 0 ? 65534 : geteuid(); }
+unsigned OrdinaryGid() { return geteuid() == 0 ? 65534 : getegid(); }
+
+std::string AsOrdinaryUser(const std::string& command) {
+  if (geteuid() != 0) return command;
+  return "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+}
+
+void GiveToOrdinaryUser(const fs::path& path) {
+  std::error_code ec;
+  ASSERT_EQ(lchown(path.c_str(), OrdinaryUid(), OrdinaryGid()), 0) << path;
+  if (!fs::is_directory(fs::symlink_status(path, ec))) return;
+  for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    ASSERT_EQ(lchown(it->path().c_str(), OrdinaryUid(), OrdinaryGid()), 0) << it->path();
+  ASSERT_FALSE(ec) << path << ": " << ec.message();
 }
 
 void MakeBbs(const fs::path& out, const std::vector<std::string>& args) {

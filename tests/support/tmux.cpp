@@ -26,9 +26,7 @@ std::string Quote(const std::string& text) {
   return out + "'";
 }
 
-bool Usable() {
-  const char* no = std::getenv("VANTRIX_NO_TMUX_TESTS");
-  if (no && *no && std::string(no) != "0") return false;
+bool Installed() {
   static const bool installed = Shell("tmux -V >/dev/null 2>&1") == 0;
   return installed;
 }

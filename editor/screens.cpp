@@ -1,8 +1,11 @@
-// The editor's stored screen images: the settings form and the inclusion-file maker's screen.
+// The editor's stored screen images (the settings form and the inclusion-file maker's screen) and
+// how they are shown.
+#include "editor/screens.h"
+
 #include <string_view>
 
-#include "common/screen_draw.h"
-#include "editor/editor.h"
+#include "common/error_screen.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -130,3 +133,21 @@ consteval ScreenImageBytes BuildMakerScreen() {
 
 constexpr ScreenImageBytes CONFIGSCREEN = BuildConfigScreen();
 constexpr ScreenImageBytes CONFIGSCREEN1 = BuildMakerScreen();
+
+void DisplayScreen(uint8_t ScreenNumber) {
+  platform::Console& con = platform::TheConsole();
+  con.ClrScr();
+  switch (ScreenNumber) {
+    case 0:
+      con.LoadScreen(CONFIGSCREEN1.data());
+      break;
+    case 1:
+      con.LoadScreen(CONFIGSCREEN.data());
+      break;
+    case 2:
+      con.LoadScreen(ERRORSCREEN.data());
+      break;
+    default:
+      break;
+  }
+}

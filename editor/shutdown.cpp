@@ -1,45 +1,20 @@
-// The editor's log, debug lines and shutdown.
+// The editor's one way out: the closing log lines, the error screen for an error, the goodbye line.
 #include <cstdarg>
+#include <string>
 
 #include "common/format.h"
 #include "common/output.h"
 #include "editor/editor.h"
+#include "editor/screens.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/probes.h"
 
 namespace {
-constexpr size_t kLogLineLimit = 160;
 constexpr size_t kScreenLineLimit = 80;
 
 void PrintCentred(int row, const std::string& text) { PrintText(center(text, 80), row, text); }
 }  // namespace
-
-void Editor::LogText(std::string_view text) {
-  if (INI.OkLogEntry && LogFile) LogFile->Line(text, kLogLineLimit);
-}
-
-void Editor::Log(const char* format, ...) {
-  if (!INI.OkLogEntry || !LogFile) return;
-  va_list args;
-  va_start(args, format);
-  std::string s = VFormat(format, args);
-  va_end(args);
-  LogText(s);
-}
-
-void Editor::Debug(const char* format, ...) {
-  if (!OkDebug) return;
-  va_list args;
-  va_start(args, format);
-  std::string s = VFormat(format, args);
-  va_end(args);
-  if (s.size() > kLogLineLimit) s.resize(kLogLineLimit);
-  bool was = INI.OkLogEntry;
-  INI.OkLogEntry = true;
-  LogText("DEBUG: " + s);
-  INI.OkLogEntry = was;
-}
 
 void Editor::bye(int reason, const char* format, ...) {
   va_list args;

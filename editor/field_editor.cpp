@@ -1,12 +1,10 @@
-// The field editor, hexadecimal input, the editor's screens and file existence.
-#include <cerrno>
+// The field editor: one line of text edited in place on the screen, and hexadecimal input.
+#include "editor/field_editor.h"
 
-#include "common/error_screen.h"
-#include "common/format.h"
+#include <cstddef>
+
 #include "common/output.h"
-#include "editor/editor.h"
 #include "platform/console.h"
-#include "platform/folder_cache.h"
 
 namespace {
 
@@ -155,52 +153,4 @@ int32_t HexToLong(std::string_view HexString) {
     value += digit * weight;
   }
   return static_cast<int32_t>(value);
-}
-
-void DisplayScreen(uint8_t ScreenNumber) {
-  platform::Console& con = platform::TheConsole();
-  con.ClrScr();
-  switch (ScreenNumber) {
-    case 0:
-      con.LoadScreen(CONFIGSCREEN1.data());
-      break;
-    case 1:
-      con.LoadScreen(CONFIGSCREEN.data());
-      break;
-    case 2:
-      con.LoadScreen(ERRORSCREEN.data());
-      break;
-    default:
-      break;
-  }
-}
-
-uint8_t FileExist(Editor& ed, std::string_view FileName) {
-  int error = dosfs::Attributes(FileName);
-  if (error == 0) return 1;
-  if (FileName.find(".EXT") == std::string_view::npos) SystemError(ed, error, FileName);
-  return 0;
-}
-
-void SystemError(Editor& ed, int Error, std::string_view File) {
-  std::string f(File);
-  switch (Error) {
-    case ENOENT:
-      ed.Debug("ERR: Vantrix Configuration could not locate %s!", f.c_str());
-      break;
-    case EACCES:
-      ed.Debug("ERR: Permission to access %s denied!", f.c_str());
-      break;
-    case ENOMEM:
-      ed.Debug("ERR: %s requires more memory free to run!", f.c_str());
-      break;
-    case E2BIG:
-      ed.Debug("ERR: Vantrix Configuration system error (ARGLIST). Please notify Orlath!");
-      break;
-    case ENOEXEC:
-      ed.Debug("ERR: Vantrix Configuration system error (NOEXEC). Please notify Orlath!");
-      break;
-    default:
-      break;
-  }
 }
