@@ -2,14 +2,9 @@
 #include "editor/existence.h"
 
 #include <cerrno>
-#include <cstdarg>
-#include <cstdlib>
 #include <string>
 
-#include "common/format.h"
-#include "platform/console.h"
 #include "platform/folder_cache.h"
-#include "platform/shell.h"
 
 uint8_t FileExist(Editor& ed, std::string_view FileName) {
   int error = dosfs::Attributes(FileName);
@@ -39,24 +34,4 @@ void SystemError(Editor& ed, int Error, std::string_view File) {
     default:
       break;
   }
-}
-
-uint8_t SystemExecute(Editor& ed, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string command = VFormat(format, args);
-  va_end(args);
-  if (command.size() > 160) command.resize(160);
-  ed.Debug("Commandline: %s", command.c_str());
-  const char* comspec = std::getenv("COMSPEC");
-  platform::Console& con = platform::TheConsole();
-  con.Suspend();
-  int error = comspec ? platform::RunThroughComspec(comspec, command) : ENOENT;
-  con.Resume();
-  if (error != 0) {
-    SystemError(ed, error, command);
-    ed.LogFile.reset();
-    return 0;
-  }
-  return 1;
 }

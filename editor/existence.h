@@ -8,4 +8,3 @@
 // 1 when the file exists; otherwise 0, after the error's debug line (none for a name with ".EXT").
 uint8_t FileExist(Editor& ed, std::string_view FileName);
 void SystemError(Editor& ed, int Error, std::string_view File);
-uint8_t SystemExecute(Editor& ed, const char* format, ...) __attribute__((format(printf, 2, 3)));

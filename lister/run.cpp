@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>

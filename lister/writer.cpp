@@ -56,8 +56,8 @@ void ReportWriter::WriteReportHeader() {
   TextFile& r = *report_;
   const ConfigRec& cfg = syscfg_;
   r.Printf("%s - A master file lister and more - REPORT:\n\n", kVersion);
-  r.Printf("%sFile Listing for%s: %s%s %s(%s%s%s)\n", C(3), C(2), C(1), cfg.systemname.c_str(),
-           C(5), C(6), cfg.systemphone.c_str(), C(5));
+  r.Printf("%sFile Listing for%s: %s%s %s(%s%s%s)\n", C(3), C(2), C(1), cfg.systemname.c_str(), C(5), C(6),
+           cfg.systemphone.c_str(), C(5));
   r.Put(ReportDate());
   r.Printf(" %sWith your SysOp%s: %s%s\n", C(3), C(2), C(1), cfg.sysopname.c_str());
   if (options_.NewFileDate) r.Printf("\nListing files %u days old and NEWER!\n", options_.NewFileDate / 86400u);
@@ -103,8 +103,8 @@ void ReportWriter::SettleFilesBBS() {
 
 void ReportWriter::WriteDirectoryBanner(const DirectoryRec& dir, uint32_t files, bool cdrom) {
   std::string title = Format("%s\xC4\xC4\xCD\xCD\xB5%sDirectory Name %s: %s%s %s: %s%lu %sfiles%s\xC6\xCD\xCD\xC4\xC4",
-                             C(3), C(1), C(2), C(5), dir.name.c_str(), C(0), C(6),
-                             static_cast<unsigned long>(files), C(2), C(3));
+                             C(3), C(1), C(2), C(5), dir.name.c_str(), C(0), C(6), static_cast<unsigned long>(files),
+                             C(2), C(3));
   report_->Printf("\n\n%s\n", CenterText(title).c_str());
   ToFilesBBS(Format("\n\n%s\n", CenterText(StripColor(title)).c_str()));
   if (cdrom) {
@@ -112,8 +112,8 @@ void ReportWriter::WriteDirectoryBanner(const DirectoryRec& dir, uint32_t files,
     report_->Printf("%s\n", CenterText(mark).c_str());
   }
   if (options_.INI.Verbatum) {
-    std::string path_line = Format("\xC4\xC4\xC4\xAE%sDownload Dir.%s: %s%s\xAF\xC4\xC4\xC4", C(3), C(2),
-                                   C(1), dir.path.c_str());
+    std::string path_line =
+        Format("\xC4\xC4\xC4\xAE%sDownload Dir.%s: %s%s\xAF\xC4\xC4\xC4", C(3), C(2), C(1), dir.path.c_str());
     char dar = '-';
     for (int bit = 15; bit >= 0; --bit)
       if (dir.dar & (1u << bit)) {
@@ -122,9 +122,8 @@ void ReportWriter::WriteDirectoryBanner(const DirectoryRec& dir, uint32_t files,
       }
     std::string info = Format(
         "\xC4\xC4\xC4<%sSL%s: %s%d  %sAGE%s: %s%d  %sMAXFILES%s: %s%d  %sDAR%s: %s%c  %sDATA FILE%s: %s%s>\xC4\xC4\xC4",
-        C(3), C(2), C(1), dir.dsl, C(3), C(2), C(1), dir.age, C(3), C(2),
-        C(1), dir.maxfiles, C(3), C(2), C(1), dar, C(3), C(2), C(1),
-        dir.filename.c_str());
+        C(3), C(2), C(1), dir.dsl, C(3), C(2), C(1), dir.age, C(3), C(2), C(1), dir.maxfiles, C(3), C(2), C(1), dar,
+        C(3), C(2), C(1), dir.filename.c_str());
     for (const std::string& line : {path_line, info}) {
       report_->Printf("%s\n", CenterText(line).c_str());
       ToFilesBBS(Format("%s\n", CenterText(StripColor(line)).c_str()));
@@ -216,9 +215,8 @@ void ReportWriter::WriteEntry(const UploadsRec& rec, std::string_view size_text)
 
 void ReportWriter::WriteLongForm(const UploadsRec& rec) {
   std::string date = daten_to_date(rec.daten);
-  WriteBoth(Format("              %s%-30s%s  [%s%03d d/l's%s]  %s(%s%s%s)\n\n", C(4), rec.upby.c_str(),
-                        C(3), C(1), rec.numdloads, C(3), C(5), C(2), date.c_str(),
-                        C(5)));
+  WriteBoth(Format("              %s%-30s%s  [%s%03d d/l's%s]  %s(%s%s%s)\n\n", C(4), rec.upby.c_str(), C(3), C(1),
+                   rec.numdloads, C(3), C(5), C(2), date.c_str(), C(5)));
 }
 
 void ReportWriter::WriteGIFLine(const DirectoryRec& dir, const UploadsRec& rec) {
