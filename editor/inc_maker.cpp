@@ -215,7 +215,6 @@ uint8_t INCMaker(Editor& ed) {
   dirs.table.reset();
   const bool written = INCFile->Commit();
   INCFile.reset();
-  dosfs::ForgetListings();
   if (!written) {
     ed.log.Log("ERROR: Could not write %s!", FileName.c_str());
     return 0;

@@ -9,7 +9,6 @@
 #include "lister/selection.h"
 #include "lister/writer.h"
 #include "platform/folder_cache.h"
-#include "platform/folder_sizes.h"
 #include "platform/out_file.h"
 
 std::optional<uint64_t> RealSizes::Size(uint64_t r, std::string_view name, int* err) {
