@@ -18,7 +18,7 @@ constexpr const char* kColourNames[16] = {
 };
 
 std::string RowNumber(int row) {
-  char n[8];
+  char n[16];  // room for any int, as the compiler checks
   std::snprintf(n, sizeof n, "%02d ", row);
   return n;
 }
