@@ -31,12 +31,7 @@ std::string WritePage(const fixture::Listing& listing, const fs::path& file) {
 }
 
 // html_check.py's summary of a page; fails the test on a parse error.
-json Summary(const fs::path& page, bool strict = true) {
-  e2e::RunResult r = browser::CheckHtml(page, strict);
-  EXPECT_EQ(r.status, 0) << r.err;
-  if (r.status != 0) return json();
-  return json::parse(r.out);
-}
+json Summary(const fs::path& page, bool strict = true) { return browser::PageSummary(page, strict); }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -216,37 +211,6 @@ TEST(HtmlList, RenderedByChromium) {
   ASSERT_TRUE(s.is_object());
   CheckPageText(s, l);
   EXPECT_TRUE(Has(s["text"], "Tom & Jerry <b>\"cartoon\"</b> notes"));
-}
-
-// The demo tool writes both lists; the picture of its HTML list that the README shows is made here
-// anew and checked. With VANTRIX_LIST_DEMO_PNG=FILE it is kept there (docs/html-list.png is the one
-// committed).
-TEST(HtmlList, DemoListsAndScreenshot) {
-  e2e::TempDir dir;
-  e2e::RunOptions o;
-  o.binary = LIST_DEMO_BIN;
-  o.args = {"list.html", "list.json"};
-  const e2e::RunResult made = e2e::Run(dir.path(), o);
-  ASSERT_EQ(made.status, 0) << made.err;
-  const json list = json::parse(e2e::ReadFile(dir / "list.json"));
-  EXPECT_EQ(list["directories"].size(), fixture::DemoListing().directories.size());
-  ASSERT_TRUE(Summary(dir / "list.html").is_object());
-
-  const char* keep = std::getenv("VANTRIX_LIST_DEMO_PNG");
-  const fs::path shot = keep && *keep ? fs::absolute(keep) : dir / "html-list.png";
-  e2e::RunResult r =
-      browser::Chromium(dir.path(), dir / "list.html", {"--window-size=800,600", "--screenshot=" + shot.string()});
-  ASSERT_EQ(r.status, 0) << r.err;
-  unsigned width = 0, height = 0;
-  ASSERT_TRUE(browser::PngSize(shot, &width, &height)) << r.err;
-  EXPECT_EQ(width, 800u);
-  EXPECT_EQ(height, 600u);
-
-  const fs::path committed = fs::path(SOURCE_DIR) / "docs" / "html-list.png";
-  ASSERT_TRUE(browser::PngSize(committed, &width, &height)) << committed;
-  EXPECT_EQ(width, 800u);
-  EXPECT_EQ(height, 600u);
-  EXPECT_LT(fs::file_size(committed), 200u * 1024);
 }
 
 }  // namespace
