@@ -172,12 +172,13 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
     EXPECT_EQ(send(sv[0], run.typeahead.data(), run.typeahead.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(run.typeahead.size()));
   }
+  if (run.hung_up) close(sv[0]);  // gone before the lister takes the line up
   int idle[2] = {-1, -1};
   if (run.idle_stdin && pipe2(idle, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe failed";
   pid_t pid = fork();
   if (pid < 0) {
     ADD_FAILURE() << "fork failed";
-    close(sv[0]);
+    if (!run.hung_up) close(sv[0]);
     close(sv[1]);
     return result;
   }
@@ -188,6 +189,7 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
     int out = High(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     int err = High(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (line < 0 || in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    if (run.gate) run.gate->Pass();
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(line, run.line_fd) < 0) _exit(126);
     for (int stream : run.also_line)
       if (dup2(line, stream) < 0) _exit(126);
@@ -198,7 +200,7 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
   if (idle[0] >= 0) close(idle[0]);
 
   const auto give_up = std::chrono::steady_clock::now() + run.give_up;
-  int fd = sv[0];
+  int fd = run.hung_up ? -1 : sv[0];
   bool acted = false;
   while (fd >= 0) {
     if (std::chrono::steady_clock::now() > give_up) {

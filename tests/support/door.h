@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/started.h"
+
 namespace door {
 
 namespace fs = std::filesystem;
@@ -39,8 +41,10 @@ struct DoorRun {
   std::string typeahead;          // sent by the caller before the lister starts
   std::vector<int> also_line;     // standard streams that are the caller's line as well
   bool idle_stdin = false;        // standard input a pipe that stays open and brings nothing
+  bool hung_up = false;           // the caller hung up before the lister started
   std::string binary;             // defaults to the built VANTRIX
   std::chrono::seconds give_up{120};  // the guard against a lister that never ends
+  e2e::StartGate* gate = nullptr;     // the lister execs only once the gate opens
 };
 
 struct DoorResult {
