@@ -153,7 +153,14 @@ uint8_t INCMaker(Editor& ed) {
   }
   ConfigRec syscfg;
   {
-    auto f = dosfs::InFile::Open("CONFIG.DAT", dosfs::Sharing::DenyReadWrite);
+    // A lister on another node holds it for the moment it takes to read it: as DOS does with a
+    // sharing violation, the open is tried again for a while before it counts as failed.
+    int error = 0;
+    auto f = dosfs::InFile::Open("CONFIG.DAT", dosfs::Sharing::DenyReadWrite, &error);
+    for (int retry = 0; retry < 50 && !f && error == EACCES; ++retry) {
+      platform::PauseMs(10);
+      f = dosfs::InFile::Open("CONFIG.DAT", dosfs::Sharing::DenyReadWrite, &error);
+    }
     if (!f) {
       ed.Log("!!>ERROR: Could not open CONFIG.DAT for reading!");
       return 0;
