@@ -115,7 +115,9 @@ Directories ReadDirectoryTable(RunLog& log) {
     log.Log("!!>ERROR: CONFIG.DAT not found in current directory!");
     return found;
   }
-  std::optional<ConfigRec> syscfg = LoadConfigDat(dosfs::Sharing::DenyReadWrite);
+  // A lister on another node holds it for the moment it takes to read it: as DOS does with a
+  // sharing violation, the open is tried again for a while before it counts as failed.
+  std::optional<ConfigRec> syscfg = LoadConfigDat(dosfs::Sharing::DenyReadWrite, 50);
   if (!syscfg) {
     log.Log("!!>ERROR: Could not open CONFIG.DAT for reading!");
     return found;

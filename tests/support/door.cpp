@@ -149,22 +149,20 @@ void WriteBbs(const fs::path& dir, int directories, int uploads_at) {
   bbswriter::WriteFile(dir / "VANTRIX.INC", bbswriter::IncText({"UPLOADS"}));
 }
 
-DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
-  DoorResult result;
-  e2e::TempDir io;
-  std::vector<std::string> env_strings = Environment(HarnessEnvironment(io.path(), run.env));
+StartedDoor::StartedDoor(const fs::path& cwd, const DoorRun& run) : run_(run) {
+  std::vector<std::string> env_strings = Environment(HarnessEnvironment(io_.path(), run.env));
   std::vector<char*> envp = Pointers(env_strings);
   std::vector<std::string> arg_strings = {run.binary.empty() ? std::string(VANTRIX_BIN) : run.binary};
   arg_strings.insert(arg_strings.end(), run.args.begin(), run.args.end());
   std::vector<char*> argv = Pointers(arg_strings);
   const std::string dir = cwd.string();
-  const std::string out_path = (io.path() / "out").string();
-  const std::string err_path = (io.path() / "err").string();
+  const std::string out_path = (io_.path() / "out").string();
+  const std::string err_path = (io_.path() / "err").string();
 
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
     ADD_FAILURE() << "socketpair failed";
-    return result;
+    return;
   }
   const int smallest = 1;  // the kernel makes it its minimum
   setsockopt(sv[1], SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
@@ -172,22 +170,24 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
     EXPECT_EQ(send(sv[0], run.typeahead.data(), run.typeahead.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(run.typeahead.size()));
   }
+  if (run.hung_up) close(sv[0]);  // gone before the lister takes the line up
   int idle[2] = {-1, -1};
   if (run.idle_stdin && pipe2(idle, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe failed";
-  pid_t pid = fork();
-  if (pid < 0) {
+  pid_ = fork();
+  if (pid_ < 0) {
     ADD_FAILURE() << "fork failed";
-    close(sv[0]);
+    if (!run.hung_up) close(sv[0]);
     close(sv[1]);
-    return result;
+    return;
   }
-  if (pid == 0) {
+  if (pid_ == 0) {
     // The child: nothing but system calls until exec.
     int line = High(sv[1]);
     int in = High(run.idle_stdin ? idle[0] : open("/dev/null", O_RDONLY | O_CLOEXEC));
     int out = High(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     int err = High(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (line < 0 || in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    if (run.gate) run.gate->Pass();
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(line, run.line_fd) < 0) _exit(126);
     for (int stream : run.also_line)
       if (dup2(line, stream) < 0) _exit(126);
@@ -196,9 +196,27 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
   }
   close(sv[1]);
   if (idle[0] >= 0) close(idle[0]);
+  caller_ = run.hung_up ? -1 : sv[0];
+  idle_write_ = idle[1];
+}
 
+StartedDoor::~StartedDoor() {
+  if (caller_ >= 0) close(caller_);
+  if (idle_write_ >= 0) close(idle_write_);
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+DoorResult StartedDoor::Play() {
+  DoorResult result;
+  if (pid_ <= 0) return result;
+  const DoorRun& run = run_;
+  const pid_t pid = pid_;
   const auto give_up = std::chrono::steady_clock::now() + run.give_up;
-  int fd = sv[0];
+  int fd = caller_;
+  caller_ = -1;
   bool acted = false;
   while (fd >= 0) {
     if (std::chrono::steady_clock::now() > give_up) {
@@ -232,6 +250,7 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
   EXPECT_TRUE(run.caller == Caller::kWatches || acted) << "the cue never arrived: " << run.cue;
 
   result.status = WaitForExit(pid, give_up);
+  pid_ = -1;
   if (fd >= 0) {
     // What was left unread, now that the lister has ended.
     for (;;) {
@@ -243,9 +262,10 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
     }
     close(fd);
   }
-  if (idle[1] >= 0) close(idle[1]);
-  result.screens = e2e::ReadFile(io.path() / "screens");
-  std::string err = e2e::ReadFile(err_path);
+  if (idle_write_ >= 0) close(idle_write_);
+  idle_write_ = -1;
+  result.screens = e2e::ReadFile(io_.path() / "screens");
+  std::string err = e2e::ReadFile(io_.path() / "err");
   // Headless, a run says on standard error why it ended, in one line, unless it ended with reason 0;
   // standard error that is the caller's line gets nothing of it (the caller's own bytes are checked
   // by the test).
@@ -258,6 +278,8 @@ DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) {
   }
   return result;
 }
+
+DoorResult RunDoor(const fs::path& cwd, const DoorRun& run) { return StartedDoor(cwd, run).Play(); }
 
 pid_t StartOnLine(const fs::path& cwd, const std::vector<std::string>& args,
                   const std::map<std::string, std::string>& env, int line, const fs::path& io) {

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/e2e.h"
+#include "tests/support/started.h"
+
 namespace door {
 
 namespace fs = std::filesystem;
@@ -39,8 +42,10 @@ struct DoorRun {
   std::string typeahead;          // sent by the caller before the lister starts
   std::vector<int> also_line;     // standard streams that are the caller's line as well
   bool idle_stdin = false;        // standard input a pipe that stays open and brings nothing
+  bool hung_up = false;           // the caller hung up before the lister started
   std::string binary;             // defaults to the built VANTRIX
   std::chrono::seconds give_up{120};  // the guard against a lister that never ends
+  e2e::StartGate* gate = nullptr;     // the lister execs only once the gate opens
 };
 
 struct DoorResult {
@@ -53,6 +58,25 @@ struct DoorResult {
 // /dev/null unless the line is descriptor 0 or in `also_line`) and plays the caller. The lister's
 // end of the line has the smallest send buffer, so a caller that stops reading soon holds it up.
 DoorResult RunDoor(const fs::path& cwd, const DoorRun& run);
+
+// The same in two steps, for tests that start several programs before any caller is played (each
+// from a thread of its own): no fork is then made while other threads run.
+class StartedDoor {
+ public:
+  StartedDoor(const fs::path& cwd, const DoorRun& run);  // forks and execs (behind run.gate)
+  ~StartedDoor();  // a lister not reaped by Play is killed
+  StartedDoor(const StartedDoor&) = delete;
+  StartedDoor& operator=(const StartedDoor&) = delete;
+  // Plays the caller until the lister ends (or run.give_up passes), once.
+  DoorResult Play();
+
+ private:
+  DoorRun run_;
+  e2e::TempDir io_;
+  pid_t pid_ = -1;
+  int caller_ = -1;      // the caller's end of the line
+  int idle_write_ = -1;  // the writing end of an idle standard input
+};
 
 // The built VANTRIX started in `cwd` with `line` as its standard input (such as a socket the test
 // accepted), standard output and error into files in `io`, the harness environment with `env` on top.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -50,6 +51,14 @@ void StartGate::Open() {
   write_fd_ = -1;
 }
 
+void StartGate::Pass() const {
+  if (write_fd_ >= 0) close(write_fd_);
+  if (read_fd_ < 0) return;
+  char c;
+  while (read(read_fd_, &c, 1) < 0 && errno == EINTR) {
+  }
+}
+
 Started::Started(const fs::path& cwd, const RunOptions& options, const StartOptions& start) {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
@@ -72,8 +81,7 @@ Started::Started(const fs::path& cwd, const RunOptions& options, const StartOpti
   const std::string dir = cwd.string();
   const std::string out_path = (io_.path() / "out").string();
   const std::string err_path = (io_.path() / "err").string();
-  const int gate_read = start.gate ? start.gate->read_fd_ : -1;
-  const int gate_write = start.gate ? start.gate->write_fd_ : -1;
+  const StartGate* gate = start.gate;
 
   int in[2];
   if (pipe2(in, O_CLOEXEC) != 0) {
@@ -83,12 +91,7 @@ Started::Started(const fs::path& cwd, const RunOptions& options, const StartOpti
   pid_ = fork();
   if (pid_ == 0) {
     // The child: nothing but system calls until exec.
-    if (gate_write >= 0) close(gate_write);
-    if (gate_read >= 0) {
-      char c;
-      while (read(gate_read, &c, 1) < 0 && errno == EINTR) {
-      }
-    }
+    if (gate) gate->Pass();
     struct rlimit no_core {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     if (start.ignored_signal) signal(start.ignored_signal, SIG_IGN);
@@ -150,9 +153,11 @@ bool Started::ScreenShows(const std::string& text) const {
   return ReadFile(io_.path() / "screens").find(text) != std::string::npos;
 }
 
-int Started::Wait() {
+int Started::Wait() { return Wait(std::chrono::duration_cast<std::chrono::seconds>(kDeadline)); }
+
+int Started::Wait(std::chrono::seconds give_up) {
   if (reaped_ || pid_ <= 0) return wait_status_;
-  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  const auto deadline = std::chrono::steady_clock::now() + give_up;
   for (;;) {
     pid_t r = waitpid(pid_, &wait_status_, WNOHANG);
     if (r == pid_) break;

@@ -3,6 +3,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -18,9 +19,11 @@ class StartGate {
   StartGate(const StartGate&) = delete;
   StartGate& operator=(const StartGate&) = delete;
   void Open();  // every program started behind the gate goes on
+  // In a child process before exec: drops its copy of the gate's writing end and waits until the
+  // gate opens. System calls only, so it is safe after a fork in a program with threads.
+  void Pass() const;
 
  private:
-  friend class Started;
   int read_fd_ = -1;
   int write_fd_ = -1;
 };
@@ -45,8 +48,10 @@ class Started {
   // Polls until `ready` holds; false when the program ended first or after 20 seconds.
   bool WaitFor(const std::function<bool()>& ready);
   bool ScreenShows(const std::string& text) const;
-  // Waits for the end; the wait status (as waitpid gives it).
+  // Waits for the end; the wait status (as waitpid gives it). A program still running after
+  // `give_up` (20 seconds unless given) fails the test and is killed.
   int Wait();
+  int Wait(std::chrono::seconds give_up);
   std::string Err() const;
 
  private:
