@@ -46,10 +46,10 @@ TEST_F(DoorTmux, TheLocalScreenFollowsTheRunAndTypedKeysDoNotEcho) {
   bbswriter::WriteFile(dir / "CHAIN.TXT", door::ChainFile("JOHN DOE", 0, 1));
   const std::string received = (io / "received").string();
   const std::string rc = (io / "rc").string();
-  std::string command = "cd " + tmux::Quote(dir.path().string()) +
-                        " && env COMSPEC=/bin/sh VANTRIX_NODELAY=1 TZ=UTC VANTRIX_COM1=fd:3 " + tmux::Quote(DOOR_PEER_BIN) +
-                        " " + tmux::Quote(received) + " --fd 3 -- " + tmux::Quote(VANTRIX_BIN) + " /.; echo $? >" +
-                        tmux::Quote(rc);
+  std::string command = "cd " + e2e::ShellQuote(dir.path().string()) +
+                        " && env COMSPEC=/bin/sh VANTRIX_NODELAY=1 TZ=UTC VANTRIX_COM1=fd:3 " + e2e::ShellQuote(DOOR_PEER_BIN) +
+                        " " + e2e::ShellQuote(received) + " --fd 3 -- " + e2e::ShellQuote(VANTRIX_BIN) + " /.; echo $? >" +
+                        e2e::ShellQuote(rc);
   tmux::Session s(command);
   ASSERT_TRUE(s.started());
   std::string text;
@@ -101,10 +101,10 @@ TEST_F(DoorTmux, KeyWaitsOnTheLocalTerminalEndWhenNobodyPressesAKey) {
     door::WriteBbs(dir.path(), 3);
     bbswriter::WriteFile(dir / "CHAIN.TXT", door::ChainFile("JOHN DOE", 0, 1));
     const std::string rc = (io / "rc").string();
-    tmux::Session s("cd " + tmux::Quote(dir.path().string()) +
+    tmux::Session s("cd " + e2e::ShellQuote(dir.path().string()) +
                     " && env COMSPEC=/bin/sh VANTRIX_NODELAY=1 TZ=UTC VANTRIX_COM1=fd:3 VANTRIX_LINE_TIMEOUT=1 " +
-                    tmux::Quote(DOOR_PEER_BIN) + " " + tmux::Quote((io / "received").string()) + " --fd 3 -- " +
-                    tmux::Quote(VANTRIX_BIN) + " " + c.args + "; echo $? >" + tmux::Quote(rc));
+                    e2e::ShellQuote(DOOR_PEER_BIN) + " " + e2e::ShellQuote((io / "received").string()) + " --fd 3 -- " +
+                    e2e::ShellQuote(VANTRIX_BIN) + " " + c.args + "; echo $? >" + e2e::ShellQuote(rc));
     ASSERT_TRUE(s.started());
     std::string text;
     EXPECT_TRUE(s.WaitFor([&](const std::string& t) { return t.find(c.screen) != std::string::npos; }, seconds(20), &text))

@@ -312,13 +312,8 @@ TEST(EditorMenu, AWriteErrorLeavesTheOldFileIntact) {
 
 // ---- On a real terminal
 
-std::string ShellQuote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-int Shell(const std::string& command) { return std::system(("/bin/sh -c " + ShellQuote(command)).c_str()); }
+using e2e::Shell;
+using e2e::ShellQuote;
 
 // VTXCFG in a detached tmux session on a private server; its exit status goes to a file.
 class TmuxEditor {

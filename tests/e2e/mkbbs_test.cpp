@@ -17,16 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-using e2e::TempDir;
-using recordbytes::TextAt;
-using recordbytes::U16At;
-using recordbytes::U32At;
-
-std::string Slurp(const fs::path& p) { return e2e::ReadFile(p); }
-
-const std::string kDefaultIni =
-    "1030\r\n0\r\nVANTRIX.INC\r\nVANTRIX.LST\r\n1\r\n1016\r\n760\r\n1000\r\n744\r\n"
-    "0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n";
+using namespace recordbytes;
 
 int RunMkbbs(const std::string& args, const fs::path& log) {
   const std::string cmd = "'" MKBBS_BIN "' " + args + " >'" + log.string() + "' 2>&1";
@@ -44,17 +35,17 @@ std::string StoredToDisk(const std::string& stored) {
 }
 
 TEST(Mkbbs, SizesSpecialDirectoriesAndDeterminism) {
-  TempDir tmp;
+  e2e::TempDir tmp;
   const fs::path a = tmp.path() / "a", b = tmp.path() / "b", c = tmp.path() / "c";
   const std::string opts = " --seed 7 --dirs 9 --files 11";
-  ASSERT_EQ(RunMkbbs(Quoted(a) + opts, tmp.path() / "a.log"), 0) << Slurp(tmp.path() / "a.log");
-  ASSERT_EQ(RunMkbbs(Quoted(b) + opts, tmp.path() / "b.log"), 0) << Slurp(tmp.path() / "b.log");
+  ASSERT_EQ(RunMkbbs(Quoted(a) + opts, tmp.path() / "a.log"), 0) << e2e::ReadFile(tmp.path() / "a.log");
+  ASSERT_EQ(RunMkbbs(Quoted(b) + opts, tmp.path() / "b.log"), 0) << e2e::ReadFile(tmp.path() / "b.log");
   ASSERT_EQ(RunMkbbs(Quoted(c) + " --seed 8 --dirs 9 --files 11", tmp.path() / "c.log"), 0);
 
-  const std::string dirs = Slurp(a / "DATA" / "DIRS.DAT");
+  const std::string dirs = e2e::ReadFile(a / "DATA" / "DIRS.DAT");
   ASSERT_EQ(dirs.size(), 9u * 141);
-  EXPECT_EQ(Slurp(b / "DATA" / "DIRS.DAT"), dirs);
-  EXPECT_NE(Slurp(c / "DATA" / "DIRS.DAT"), dirs);
+  EXPECT_EQ(e2e::ReadFile(b / "DATA" / "DIRS.DAT"), dirs);
+  EXPECT_NE(e2e::ReadFile(c / "DATA" / "DIRS.DAT"), dirs);
   EXPECT_EQ(TextAt(dirs, 41, 9), "DIR00001");
   EXPECT_EQ(TextAt(dirs, 50, 81), "FILES\\DIR00001\\");
   EXPECT_EQ(TextAt(dirs, 5 * 141 + 41, 9), "dir00006");
@@ -68,12 +59,12 @@ TEST(Mkbbs, SizesSpecialDirectoriesAndDeterminism) {
   EXPECT_FALSE(fs::exists(a / "DATA" / "DIR00002.DIR"));
   EXPECT_EQ(fs::file_size(a / "DATA" / "DIR00003.DIR"), 100u);
   for (const char* name : {"DIR00001", "DIR00004", "DIR00005", "DIR00006", "DIR00007", "DIR00008", "DIR00009"}) {
-    const std::string d = Slurp(a / "DATA" / (std::string(name) + ".DIR"));
+    const std::string d = e2e::ReadFile(a / "DATA" / (std::string(name) + ".DIR"));
     EXPECT_EQ(d.size(), 12u * 144) << name;
-    EXPECT_EQ(Slurp(b / "DATA" / (std::string(name) + ".DIR")), d) << name;
-    EXPECT_EQ(Slurp(b / "DATA" / (std::string(name) + ".EXT")), Slurp(a / "DATA" / (std::string(name) + ".EXT")))
+    EXPECT_EQ(e2e::ReadFile(b / "DATA" / (std::string(name) + ".DIR")), d) << name;
+    EXPECT_EQ(e2e::ReadFile(b / "DATA" / (std::string(name) + ".EXT")), e2e::ReadFile(a / "DATA" / (std::string(name) + ".EXT")))
         << name;
-    EXPECT_NE(Slurp(c / "DATA" / (std::string(name) + ".DIR")), d) << name;
+    EXPECT_NE(e2e::ReadFile(c / "DATA" / (std::string(name) + ".DIR")), d) << name;
     const std::uint32_t count = U32At(d, 140);
     if (std::string(name) == "DIR00004") {
       EXPECT_EQ(count, 0u);
@@ -84,11 +75,11 @@ TEST(Mkbbs, SizesSpecialDirectoriesAndDeterminism) {
     }
   }
 
-  EXPECT_EQ(Slurp(a / "VANTRIX.INI"), kDefaultIni);
-  EXPECT_EQ(Slurp(a / "VANTRIX.INC"),
+  EXPECT_EQ(e2e::ReadFile(a / "VANTRIX.INI"), bbswriter::IniText());  // the defaults, byte by byte
+  EXPECT_EQ(e2e::ReadFile(a / "VANTRIX.INC"),
             "DIR00001\r\nDIR00002\r\nDIR00003\r\nDIR00004\r\nDIR00005\r\ndir00006\r\nDIR00007\r\n"
             "DIR00008\r\nDIR00009\r\n");
-  const std::string cfg = Slurp(a / "CONFIG.DAT");
+  const std::string cfg = e2e::ReadFile(a / "CONFIG.DAT");
   ASSERT_EQ(cfg.size(), 5660u);
   EXPECT_EQ(cfg.substr(204, 6), "DATA\\\0"s);
   EXPECT_EQ(cfg.substr(772, 17), "Vantrix Demo BBS\0"s);
@@ -97,7 +88,7 @@ TEST(Mkbbs, SizesSpecialDirectoriesAndDeterminism) {
 }
 
 TEST(Mkbbs, FileRecordsStayAwayFromAgeCutoffs) {
-  TempDir tmp;
+  e2e::TempDir tmp;
   const fs::path out = tmp.path() / "bbs";
   ASSERT_EQ(RunMkbbs(Quoted(out) + " --seed 3 --dirs 10 --files 60 --time 1500000000 --no-files",
                      tmp.path() / "log"),
@@ -106,7 +97,7 @@ TEST(Mkbbs, FileRecordsStayAwayFromAgeCutoffs) {
   std::size_t seen = 0;
   for (const auto& entry : fs::directory_iterator(out / "DATA")) {
     if (entry.path().extension() != ".DIR" || fs::file_size(entry.path()) < 144) continue;
-    const std::string d = Slurp(entry.path());
+    const std::string d = e2e::ReadFile(entry.path());
     for (std::size_t off = 144; off + 144 <= d.size(); off += 144) {
       const std::int64_t age = 1500000000LL - U32At(d, off + 136);
       const std::int64_t day = 86400;
@@ -124,10 +115,10 @@ TEST(Mkbbs, FileRecordsStayAwayFromAgeCutoffs) {
 }
 
 TEST(Mkbbs, FeatureDirectoryRecordsAndFiles) {
-  TempDir tmp;
+  e2e::TempDir tmp;
   const fs::path out = tmp.path() / "bbs";
   ASSERT_EQ(RunMkbbs(Quoted(out) + " --dirs 8 --files 10", tmp.path() / "log"), 0);
-  const std::string d = Slurp(out / "DATA" / "DIR00008.DIR");
+  const std::string d = e2e::ReadFile(out / "DATA" / "DIR00008.DIR");
   ASSERT_EQ(d.size(), 11u * 144);
   auto name = [&d](std::size_t rec) { return TextAt(d, rec * 144, 13); };
   EXPECT_EQ(name(5).substr(8), ".GIF");
@@ -137,15 +128,15 @@ TEST(Mkbbs, FeatureDirectoryRecordsAndFiles) {
   EXPECT_EQ(U32At(d, 10 * 144 + 140), 120000u);
 
   const fs::path files = out / "FILES" / "DIR00008";
-  EXPECT_EQ(Slurp(files / StoredToDisk(name(5))).substr(0, 11), "GIF89a\x80\x02\xE0\x01\xF7"s);
-  const std::string broken = Slurp(files / StoredToDisk(name(8))).substr(0, 6);
+  EXPECT_EQ(e2e::ReadFile(files / StoredToDisk(name(5))).substr(0, 11), "GIF89a\x80\x02\xE0\x01\xF7"s);
+  const std::string broken = e2e::ReadFile(files / StoredToDisk(name(8))).substr(0, 6);
   EXPECT_NE(broken, "GIF87a");
   EXPECT_NE(broken, "GIF89a");
   EXPECT_EQ(fs::file_size(files / StoredToDisk(name(8))), U32At(d, 8 * 144 + 140));
   EXPECT_EQ(fs::file_size(files / StoredToDisk(name(10))), 120000u);
 
   // .EXT: index of 15 bytes, text of lines ended by CR LF and a final NUL.
-  const std::string e = Slurp(out / "DATA" / "DIR00008.EXT");
+  const std::string e = e2e::ReadFile(out / "DATA" / "DIR00008.EXT");
   std::vector<std::pair<std::string, std::string>> entries;
   for (std::size_t at = 0; at + 15 <= e.size();) {
     const std::size_t len = U16At(e, at + 13);
@@ -180,20 +171,20 @@ TEST(Mkbbs, FeatureDirectoryRecordsAndFiles) {
 }
 
 TEST(Mkbbs, DriveLowerCaseDiskAndHalfInclusion) {
-  TempDir tmp;
+  e2e::TempDir tmp;
   const fs::path out = tmp.path() / "bbs";
   ASSERT_EQ(RunMkbbs(Quoted(out) + " --dirs 5 --files 4 --drive q --lower-case-disk --include-half",
                      tmp.path() / "log"),
             0)
-      << Slurp(tmp.path() / "log");
-  const std::string cfg = Slurp(out / "CONFIG.DAT");
+      << e2e::ReadFile(tmp.path() / "log");
+  const std::string cfg = e2e::ReadFile(out / "CONFIG.DAT");
   EXPECT_EQ(TextAt(cfg, 204, 81), "Q:\\DATA\\");
-  const std::string dirs = Slurp(out / "data" / "dirs.dat");
+  const std::string dirs = e2e::ReadFile(out / "data" / "dirs.dat");
   ASSERT_EQ(dirs.size(), 5u * 141);
   EXPECT_EQ(TextAt(dirs, 41, 9), "DIR00001");
   EXPECT_EQ(TextAt(dirs, 50, 81), "Q:\\FILES\\DIR00001\\");
   EXPECT_EQ(fs::file_size(out / "data" / "dir00001.dir"), 5u * 144);
-  const std::string d = Slurp(out / "data" / "dir00001.dir");
+  const std::string d = e2e::ReadFile(out / "data" / "dir00001.dir");
   std::vector<std::string> expected;  // record names as they should be on disk
   for (std::size_t rec = 1; rec <= 4; ++rec) {
     const std::string stored = TextAt(d, rec * 144, 13);
@@ -210,11 +201,11 @@ TEST(Mkbbs, DriveLowerCaseDiskAndHalfInclusion) {
   }
   EXPECT_GE(on_disk, 1u);
   EXPECT_FALSE(fs::exists(out / "FILES"));
-  EXPECT_EQ(Slurp(out / "VANTRIX.INC"), "DIR00001\r\nDIR00003\r\nDIR00005\r\n");
+  EXPECT_EQ(e2e::ReadFile(out / "VANTRIX.INC"), "DIR00001\r\nDIR00003\r\nDIR00005\r\n");
 }
 
 TEST(Mkbbs, RefusesBadArgumentsAndUsedFolders) {
-  TempDir tmp;
+  e2e::TempDir tmp;
   const fs::path out = tmp.path() / "bbs";
   const char* bad[] = {"--bogus",         "--dirs x",  "--dirs",     "--ext 101",
                        "--ext-lines 6-3", "--drive 12", "--time 5", "--seed 1 --no-files=1"};
@@ -234,16 +225,16 @@ TEST(Mkbbs, RefusesBadArgumentsAndUsedFolders) {
 }
 
 TEST(Mkbbs, BenchHasNoSpecialDirectories) {
-  TempDir tmp;
+  e2e::TempDir tmp;
   const fs::path out = tmp.path() / "bbs";
   ASSERT_EQ(RunMkbbs(Quoted(out) + " --bench --dirs 12 --files 3 --no-files", tmp.path() / "log"), 0);
-  const std::string dirs = Slurp(out / "DATA" / "DIRS.DAT");
+  const std::string dirs = e2e::ReadFile(out / "DATA" / "DIRS.DAT");
   ASSERT_EQ(dirs.size(), 12u * 141);
   for (std::size_t k = 0; k < 12; ++k) {
     const std::string fn = TextAt(dirs, k * 141 + 41, 9);
     EXPECT_EQ(U16At(dirs, k * 141 + 137), 0) << fn;
     EXPECT_EQ(fn, "DIR000" + std::string(k < 9 ? "0" : "") + std::to_string(k + 1));
-    const std::string d = Slurp(out / "DATA" / (fn + ".DIR"));
+    const std::string d = e2e::ReadFile(out / "DATA" / (fn + ".DIR"));
     ASSERT_EQ(d.size(), 4u * 144) << fn;
     EXPECT_EQ(U32At(d, 140), 3u) << fn;
   }

@@ -34,18 +34,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kDeadline = std::chrono::seconds(20);
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
-  return out + "'";
-}
-
-int Shell(const std::string& command) { return std::system(("/bin/sh -c " + Quote(command)).c_str()); }
+using e2e::Shell;
+using e2e::ShellQuote;
 
 bool TmuxInstalled() {
   static const bool installed = Shell("tmux -V >/dev/null 2>&1") == 0;
@@ -217,16 +207,16 @@ class Session {
           const TermType& term = std::nullopt) {
     socket_ = Ctl("tmux");
     std::string env = "exec env COMSPEC=/bin/sh VANTRIX_NODELAY=1 TZ=UTC";
-    if (term) env += " TERM=" + Quote(*term);
-    std::string program = env + " " + Quote(VANTRIX_BIN);
-    for (const std::string& a : args) program += " " + Quote(a);
-    program += " 2>" + Quote(Ctl("err"));
-    std::string inner = "ulimit -c 0; echo $$ >" + Quote(Ctl("pid")) + "; " + program;
-    std::string command = "cd " + Quote(dir.string()) + " && sh -c " + Quote(inner) + "; echo $? >" +
-                          Quote(Ctl("rc.tmp")) + "; stty -a >" + Quote(Ctl("stty")) + " 2>&1; mv " +
-                          Quote(Ctl("rc.tmp")) + " " + Quote(Ctl("rc")) + "; sleep 60";
+    if (term) env += " TERM=" + ShellQuote(*term);
+    std::string program = env + " " + ShellQuote(VANTRIX_BIN);
+    for (const std::string& a : args) program += " " + ShellQuote(a);
+    program += " 2>" + ShellQuote(Ctl("err"));
+    std::string inner = "ulimit -c 0; echo $$ >" + ShellQuote(Ctl("pid")) + "; " + program;
+    std::string command = "cd " + ShellQuote(dir.string()) + " && sh -c " + ShellQuote(inner) + "; echo $? >" +
+                          ShellQuote(Ctl("rc.tmp")) + "; stty -a >" + ShellQuote(Ctl("stty")) + " 2>&1; mv " +
+                          ShellQuote(Ctl("rc.tmp")) + " " + ShellQuote(Ctl("rc")) + "; sleep 60";
     started_ = Tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -s vtx " +
-                    Quote(command)) == 0;
+                    ShellQuote(command)) == 0;
   }
   ~Session() { Tmux("kill-server"); }
   Session(const Session&) = delete;
@@ -237,14 +227,14 @@ class Session {
   int Tmux(const std::string& args) const { return Shell(TmuxCommand(args) + " >/dev/null 2>&1"); }
   std::string TmuxOutput(const std::string& args) const {
     std::string out = Ctl("out");
-    Shell(TmuxCommand(args) + " >" + Quote(out) + " 2>/dev/null");
+    Shell(TmuxCommand(args) + " >" + ShellQuote(out) + " 2>/dev/null");
     return e2e::ReadFile(out);
   }
 
   void Keys(const std::string& keys) const { EXPECT_EQ(Tmux("send-keys -t vtx " + keys), 0) << keys; }
   // A pane or window variable such as #{cursor_flag}.
   std::string Variable(const std::string& name) const {
-    std::string v = TmuxOutput("display-message -p -t vtx " + Quote("#{" + name + "}"));
+    std::string v = TmuxOutput("display-message -p -t vtx " + ShellQuote("#{" + name + "}"));
     while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
     return v;
   }
@@ -294,7 +284,7 @@ class Session {
   std::string Ctl(const std::string& name) const { return (ctl_ / name).string(); }
   // No user configuration, UTF-8 output, and usable from inside another tmux.
   std::string TmuxCommand(const std::string& args) const {
-    return "env -u TMUX SHELL=/bin/sh tmux -u -f /dev/null -S " + Quote(socket_) + " " + args;
+    return "env -u TMUX SHELL=/bin/sh tmux -u -f /dev/null -S " + ShellQuote(socket_) + " " + args;
   }
   e2e::TempDir ctl_;
   std::string socket_;

@@ -11,20 +11,13 @@
 #include <sstream>
 
 namespace e2e {
-namespace {
-
-std::string Quote(const std::string& s) {
+std::string ShellQuote(const std::string& text) {
   std::string out = "'";
-  for (char c : s) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
 }
 
-}  // namespace
+int Shell(const std::string& command) { return std::system(("/bin/sh -c " + ShellQuote(command)).c_str()); }
 
 TempDir::TempDir() {
   std::random_device rd;
@@ -69,19 +62,19 @@ RunResult Run(const fs::path& cwd, const RunOptions& options) {
       {"VANTRIX_SCREEN_LOG", (io.path() / "screens").string()},
   };
   for (const auto& [k, v] : options.env) env[k] = v;
-  std::string cmd = "cd " + Quote(cwd.string()) + " && env";
-  for (const auto& [k, v] : env) cmd += " " + Quote(k + "=" + v);
-  cmd += " " + Quote(options.binary.empty() ? VANTRIX_BIN : options.binary);
-  for (const std::string& a : options.args) cmd += " " + Quote(a);
+  std::string cmd = "cd " + ShellQuote(cwd.string()) + " && env";
+  for (const auto& [k, v] : env) cmd += " " + ShellQuote(k + "=" + v);
+  cmd += " " + ShellQuote(options.binary.empty() ? VANTRIX_BIN : options.binary);
+  for (const std::string& a : options.args) cmd += " " + ShellQuote(a);
   if (!options.input.empty()) {
     std::ofstream(io.path() / "in", std::ios::binary) << options.input;
-    cmd += " <" + Quote((io.path() / "in").string());
+    cmd += " <" + ShellQuote((io.path() / "in").string());
   } else {
     cmd += " </dev/null";
   }
-  cmd += " >" + Quote((io.path() / "out").string()) + " 2>" + Quote((io.path() / "err").string());
-  cmd += "; echo $? >" + Quote((io.path() / "rc").string());
-  int rc = std::system(("/bin/sh -c " + Quote(cmd)).c_str());
+  cmd += " >" + ShellQuote((io.path() / "out").string()) + " 2>" + ShellQuote((io.path() / "err").string());
+  cmd += "; echo $? >" + ShellQuote((io.path() / "rc").string());
+  int rc = std::system(("/bin/sh -c " + ShellQuote(cmd)).c_str());
   RunResult r;
   EXPECT_EQ(rc, 0) << cmd;
   r.status = std::atoi(ReadFile(io.path() / "rc").c_str());
@@ -142,8 +135,8 @@ void GiveToOrdinaryUser(const fs::path& path) {
 }
 
 void MakeBbs(const fs::path& out, const std::vector<std::string>& args) {
-  std::string cmd = Quote(MKBBS_BIN) + " " + Quote(out.string());
-  for (const std::string& a : args) cmd += " " + Quote(a);
+  std::string cmd = ShellQuote(MKBBS_BIN) + " " + ShellQuote(out.string());
+  for (const std::string& a : args) cmd += " " + ShellQuote(a);
   cmd += " >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }

@@ -41,6 +41,11 @@ struct RunResult {
   std::string screens;  // VANTRIX_SCREEN_LOG: 25 lines per key wait and one set at exit
 };
 
+// A text as one word of a POSIX shell command line.
+std::string ShellQuote(const std::string& text);
+// A command line run by /bin/sh; std::system's status.
+int Shell(const std::string& command);
+
 // Runs a program in `cwd`, headless, and waits for it.
 RunResult Run(const fs::path& cwd, const RunOptions& options);
 RunResult RunVantrix(const fs::path& cwd, std::vector<std::string> args, std::string input = "");

@@ -16,12 +16,6 @@ std::string HostForm(std::string dos) {
   return dos;
 }
 
-std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 }  // namespace
 
 bbswriter::UploadsRec File(const std::string& name, const std::string& description, std::uint32_t bytes,
@@ -169,7 +163,7 @@ std::string Sp(std::size_t n) { return std::string(n, ' '); }
 
 std::string Wrapper(const fs::path& folder, const std::string& name, const std::string& body) {
   const fs::path p = folder / name;
-  bbswriter::WriteFile(p, "#!/bin/sh\n" + body + "\nexec " + ShellQuote(VANTRIX_BIN) + " \"$@\"\n");
+  bbswriter::WriteFile(p, "#!/bin/sh\n" + body + "\nexec " + e2e::ShellQuote(VANTRIX_BIN) + " \"$@\"\n");
   fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
   return p.string();
 }
@@ -184,7 +178,7 @@ e2e::RunOptions AsOrdinaryUser(const fs::path& script_folder, std::vector<std::s
                                  "if [ -n \"$VANTRIX_SCREEN_LOG\" ]; then\n"
                                  "  : >>\"$VANTRIX_SCREEN_LOG\" && chown " + user + " \"$VANTRIX_SCREEN_LOG\" || exit 99\n"
                                  "fi\n"
-                                 "exec " + e2e::AsOrdinaryUser(ShellQuote(VANTRIX_BIN)) + " \"$@\"\n");
+                                 "exec " + e2e::AsOrdinaryUser(e2e::ShellQuote(VANTRIX_BIN)) + " \"$@\"\n");
   fs::permissions(o.binary, fs::perms::owner_all, fs::perm_options::add);
   return o;
 }

@@ -13,8 +13,6 @@ namespace tmux {
 // tmux is installed (tools/install-deps.sh installs it).
 bool Installed();
 
-// Quotes a text for a POSIX shell.
-std::string Quote(const std::string& text);
 
 class Session {
  public:

@@ -16,12 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-using e2e::TempDir;
-using recordbytes::TextAt;
-using recordbytes::U16At;
-using recordbytes::U32At;
-
-std::string Slurp(const fs::path& p) { return e2e::ReadFile(p); }
+using namespace recordbytes;
 
 const std::string kDefaultIni =
     "1030\r\n0\r\nVANTRIX.INC\r\nVANTRIX.LST\r\n1\r\n1016\r\n760\r\n1000\r\n744\r\n"
@@ -197,13 +192,13 @@ TEST(BbsWriterFiles, IncGifAndSizedFiles) {
   EXPECT_EQ(bbswriter::IncText({"DIR00001", "sysop"}), "DIR00001\r\nsysop\r\n");
   EXPECT_EQ(bbswriter::GifHeader("GIF89a", 640, 480, 0xF7), "GIF89a\x80\x02\xE0\x01\xF7\x00\x00"s);
   EXPECT_EQ(bbswriter::GifHeader("GIF", 0x8001, 1, 0), "GIF\0\0\0\x01\x80\x01\x00\x00\x00\x00"s);
-  TempDir tmp;
+  e2e::TempDir tmp;
   const fs::path p = tmp.path() / "A" / "B" / "PIC.GIF";
   bbswriter::WriteSizedFile(p, 120000, "GIF87a");
   EXPECT_EQ(fs::file_size(p), 120000u);
-  EXPECT_EQ(Slurp(p).substr(0, 8), "GIF87a\0\0"s);
+  EXPECT_EQ(e2e::ReadFile(p).substr(0, 8), "GIF87a\0\0"s);
   bbswriter::WriteFile(p, "xy");
-  EXPECT_EQ(Slurp(p), "xy");
+  EXPECT_EQ(e2e::ReadFile(p), "xy");
   EXPECT_THROW(bbswriter::WriteFile(tmp.path() / "A", "folder"), std::runtime_error);
 }
 
