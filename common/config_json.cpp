@@ -3,6 +3,8 @@
 
 #include "common/cp437_from_utf8.h"
 #include "common/json_input.h"
+#include "platform/folder_cache.h"
+#include "platform/in_file.h"
 
 using nlohmann::json;
 

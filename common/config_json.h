@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/wwiv.h"
-#include "platform/dosfs.h"
+#include "platform/in_file.h"
 
 inline constexpr char kConfigJsonName[] = "config.json";
 

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "common/dirs_json.h"
+#include "platform/folder_cache.h"
+#include "platform/in_file.h"
 
 namespace {
 

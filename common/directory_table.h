@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/wwiv.h"
-#include "platform/dosfs.h"
+#include "platform/in_file.h"
 
 class DirectoryTable {
  public:

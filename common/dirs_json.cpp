@@ -8,6 +8,7 @@
 #include "common/cp437_from_utf8.h"
 #include "common/format.h"
 #include "common/json_input.h"
+#include "platform/in_file.h"
 
 using nlohmann::json;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/wwiv.h"
-#include "platform/dosfs.h"
+#include "platform/in_file.h"
 
 inline constexpr char kDirsJsonName[] = "dirs.json";
 // WWIV counts its directories in 16 bits; a longer "dirs" array is a damaged file.

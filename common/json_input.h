@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/dosfs.h"
+#include "platform/in_file.h"
 
 // An open file's bytes from the start, read 64 KiB at a time, for a parser that reads each once in
 // order: memory stays the same whatever the file's size. A read error ends the bytes there.

@@ -4,6 +4,12 @@
 
 #include "platform/clock.h"
 
+std::string LogTime(int64_t seconds) { return platform::FormatLocal(kLogTimeFormat, seconds); }
+
+std::string ClosingLine(bool error, int64_t seconds) {
+  return std::string(error ? "[Log file closed (error): " : "[Log file closed (finished): ") + LogTime(seconds) + "]";
+}
+
 std::unique_ptr<LogWriter> LogWriter::Open(std::string_view dos_path) {
   auto file = TextFile::Append(dos_path);
   if (!file) return nullptr;
@@ -60,7 +66,7 @@ void LogWriter::Closing(int) {
   ended_ = true;
   std::string text = held_;
   held_.clear();
-  if (closing_line_) text += platform::FormatLocal("[Log file closed (error): %B %d, %Y at %H:%M.%S]", platform::Now()) + "\n";
+  if (closing_line_) text += ClosingLine(true, platform::Now()) + "\n";
   file_->Put(text);
   file_->Flush();
 }

@@ -3,6 +3,7 @@
 // "(error)" closing line.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,6 +11,12 @@
 
 #include "common/textfile.h"
 #include "platform/signals.h"
+
+// The log's time stamps: full English month name, day, four-digit year, 24-hour time.
+constexpr const char* kLogTimeFormat = "%B %d, %Y at %H:%M.%S";
+std::string LogTime(int64_t seconds);
+// The line that ends a run's block: "[Log file closed (finished): <time>]", or "(error)".
+std::string ClosingLine(bool error, int64_t seconds);
 
 class LogWriter {
  public:

@@ -63,9 +63,8 @@ void print(int X, int Y, const char* format, ...) {
 
 void DirectText(uint8_t attr, int x, int y, std::string_view text) {
   if (text.size() > kDirectLimit) text = text.substr(0, kDirectLimit);
-  platform::Screen& screen = platform::TheConsole().screen;
-  for (size_t i = 0; i < text.size(); ++i)
-    screen.Put(x + static_cast<int>(i), y, static_cast<uint8_t>(text[i]), attr);
+  platform::Console& con = platform::TheConsole();
+  for (size_t i = 0; i < text.size(); ++i) con.PutCell(x + static_cast<int>(i), y, static_cast<uint8_t>(text[i]), attr);
 }
 
 void direct_write(uint8_t attr, int x, int y, const char* format, ...) {

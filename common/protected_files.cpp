@@ -3,6 +3,8 @@
 
 #include "common/format.h"
 #include "common/wwiv.h"
+#include "platform/dos_paths.h"
+#include "platform/in_file.h"
 
 namespace {
 

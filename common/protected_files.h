@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dosfs.h"
+#include "platform/dos_paths.h"
 
 class ProtectedFiles {
  public:

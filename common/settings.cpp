@@ -5,7 +5,7 @@
 
 #include "common/format.h"
 #include "common/textfile.h"
-#include "platform/dosfs.h"
+#include "platform/out_file.h"
 
 int32_t AtoL(std::string_view s) {
   size_t i = 0;

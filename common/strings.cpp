@@ -45,10 +45,6 @@ std::string StripNewline(std::string_view s) {
   return Cut(std::move(out), kCopyLimit);
 }
 
-std::string StripNewlineEditor(std::string_view s) {
-  return Cut(std::string(s.substr(0, s.find_first_of("\r\n"))), kCopyLimit);
-}
-
 std::string StripSpace(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -69,15 +65,6 @@ std::string StripColor(std::string_view s) {
     out += s[i];
   }
   return Cut(std::move(out), kCopyLimit);
-}
-
-std::string StripHighASCII(std::string_view s) {
-  std::string out(s.substr(0, kLineLimit));
-  for (char& c : out) {
-    auto b = static_cast<unsigned char>(c);
-    if (b != 0x03 && (b < 0x20 || b >= 0x7F)) c = ' ';
-  }
-  return out;
 }
 
 std::string StripExtension(std::string_view s) {

@@ -14,10 +14,8 @@ std::string CenterText(std::string_view s);
 // The text, or its first MaxLength - 3 characters and 0xAF ">" when it is not shorter than that.
 std::string ShortenString(std::string_view s, uint8_t max_length);
 std::string StripNewline(std::string_view s);        // every CR and LF removed
-std::string StripNewlineEditor(std::string_view s);  // cut at the first CR or LF
 std::string StripSpace(std::string_view s);
 std::string StripColor(std::string_view s);  // 03h and its following byte removed
-std::string StripHighASCII(std::string_view s);  // bytes below 20h or from 7Fh up, but 03h, become blanks
 std::string StripExtension(std::string_view s);
 // A C string ends at its first NUL.
 std::string_view CString(std::string_view s);

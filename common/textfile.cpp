@@ -5,6 +5,8 @@
 #include <cstdarg>
 
 #include "common/format.h"
+#include "platform/in_file.h"
+#include "platform/out_file.h"
 
 TextLineReader::TextLineReader(std::string content, size_t limit)
     : raw_(std::move(content)), limit_(limit ? limit : 1) {}

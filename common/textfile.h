@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dosfs.h"
+#include "platform/in_file.h"
+#include "platform/out_file.h"
 
 // Reads lines the way a text-mode fgets with a buffer of limit + 1 bytes does: CR LF reads as one line
 // end, a Ctrl-Z ends the text, and a read takes at most `limit` characters, the line end included, so

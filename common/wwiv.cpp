@@ -75,10 +75,3 @@ UploadsRec DecodeUploadsRec(const uint8_t* p) {
   DecodeUploadsRec(p, &u);
   return u;
 }
-
-ext_desc_type DecodeExtDesc(const uint8_t* p) {
-  ext_desc_type e;
-  e.name = TextField(p, 13);
-  e.len = static_cast<int16_t>(Le16(p + 13));
-  return e;
-}

@@ -57,10 +57,4 @@ UploadsRec DecodeUploadsRec(const uint8_t* p);  // 144 bytes
 // Without `all`, the texts a listing line never shows (date, upby) are left as they were.
 void DecodeUploadsRec(const uint8_t* p, UploadsRec* u, bool all = true);
 
-struct ext_desc_type {
-  std::string name;  // 13
-  int16_t len = 0;
-};
-ext_desc_type DecodeExtDesc(const uint8_t* p);  // 15 bytes
-
 constexpr uint16_t kDirMaskCdrom = 0x0040;

@@ -10,6 +10,7 @@
 
 #include "common/config_json.h"
 #include "fuzz/harness.h"
+#include "platform/in_file.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "common/directory_table.h"
 #include "common/dirs_json.h"
 #include "fuzz/harness.h"
+#include "platform/in_file.h"
 
 namespace {
 

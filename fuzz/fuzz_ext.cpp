@@ -9,9 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "common/run_log.h"
+#include "common/wwiv.h"
 #include "fuzz/harness.h"
 #include "lister/ext_index.h"
-#include "lister/run.h"
+#include "lister/extended_descriptions.h"
+#include "lister/log.h"
+#include "lister/options.h"
+#include "lister/output_guard.h"
+#include "lister/writer.h"
+#include "platform/in_file.h"
 
 namespace {
 
@@ -58,9 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto in = dosfs::InFile::Open("TEST.EXT", dosfs::Sharing::DenyNone);
     if (!in) fuzz::Fail("cannot open the .EXT file");
     ExtIndex index(std::move(in));
-    Run run;
-    run.INI.HighASCII = high_ascii != 0;
-    run.Report = TextFile::Create("OUT.TXT");
+    Options options;
+    options.INI.HighASCII = high_ascii != 0;
+    ConfigRec syscfg;
+    RunLog log(kListerLog);
+    OutputGuard guard(log, options, syscfg);
+    ReportWriter writer(options, syscfg, log, guard);
+    writer.UseReport(TextFile::Create("OUT.TXT"));
     size_t min_lines = 0;
     for (const std::string& name : names) {
       Found want = PlainSearch(file, name, nullptr);
@@ -74,10 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         text = text.substr(0, static_cast<size_t>(want.len - 1));
         for (char c : text) min_lines += c == '\r';
       }
-      AddExtended(run, name, &index);
+      AddExtended(writer, name, &index);
     }
-    if (!run.Report->Commit()) fuzz::Fail("report not written");
-    run.Report.reset();
+    if (!writer.CommitReport()) fuzz::Fail("report not written");
     const std::vector<std::string> lines = fuzz::LinesOf(fuzz::Get("OUT.TXT"));
     if (lines.size() < min_lines) fuzz::Fail("lines missing", std::to_string(lines.size()));
     for (const std::string& line : lines) {

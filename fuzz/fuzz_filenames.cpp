@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz/harness.h"
-#include "lister/run.h"
+#include "lister/filenames.h"
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "fuzz/harness.h"
-#include "lister/run.h"
+#include "common/run_log.h"
+#include "lister/gif.h"
+#include "lister/log.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init("gif");
@@ -29,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   2u << (byte(10) & 7));
     want = note;
   }
-  Run run;
-  const std::string got = GetGIFres(run, "FILES\\PIC.GIF");
+  RunLog log(kListerLog);
+  const std::string got = GetGIFres(log, "FILES\\PIC.GIF");
   if (got != want) fuzz::Fail("GIF note", got + " instead of " + want);
   return 0;
 }

@@ -10,7 +10,7 @@
 
 #include "common/settings.h"
 #include "fuzz/harness.h"
-#include "platform/dosfs.h"
+#include "platform/folder_cache.h"
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include <sstream>
 #include <string>
 
+#include "common/reasons.h"
 #include "lister/run.h"
 #include "platform/console.h"
-#include "platform/dosfs.h"
+#include "platform/file_layer.h"
 
 namespace fuzz {
 namespace {
@@ -57,7 +58,6 @@ void Init(const char* target) {
   for (int n = 1; n <= 4; ++n)
     setenv(("VANTRIX_COM" + std::to_string(n)).c_str(), "/nonexistent/vantrix-fuzz-com", 1);
   for (char d = 'A'; d <= 'Z'; ++d) unsetenv((std::string("VANTRIX_DRIVE_") + d).c_str());
-  platform::TheConsole().SetKeySource(std::make_unique<NoKeys>());
 
   g_folder = fs::temp_directory_path() / ("vtx-fuzz-" + std::string(target) + "-" + std::to_string(std::random_device{}()));
   RemoveFolder();
@@ -69,9 +69,18 @@ void Init(const char* target) {
     std::atexit(RemoveFolder);
 }
 
-InWorkFolder::InWorkFolder() : previous_(fs::current_path().string()) { fs::current_path(g_folder); }
+InWorkFolder::InWorkFolder() : previous_(fs::current_path().string()) {
+  fs::current_path(g_folder);
+  console_ = std::make_unique<platform::Console>();
+  console_->SetKeySource(std::make_unique<NoKeys>());
+  workers_ = std::make_unique<platform::Workers>();
+  files_ = std::make_unique<dosfs::FileLayer>(*workers_);
+}
 
 InWorkFolder::~InWorkFolder() {
+  files_.reset();
+  workers_.reset();
+  console_.reset();
   std::error_code ec;
   fs::current_path(previous_, ec);
 }
@@ -79,7 +88,6 @@ InWorkFolder::~InWorkFolder() {
 void Clear() {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(g_folder, ec)) fs::remove_all(e.path(), ec);
-  dosfs::ForgetListings();
 }
 
 void Put(const std::string& path, std::string_view bytes) {
@@ -158,7 +166,6 @@ void WriteSmallBbs(const bw::IniValues& ini) {
 }
 
 int RunLister(const std::vector<std::string>& args) {
-  dosfs::ForgetListings();
   std::vector<std::string> storage;
   storage.reserve(args.size() + 1);
   storage.push_back("VANTRIX");
@@ -182,7 +189,8 @@ bool TempFileLeft(std::string* which) {
   return false;
 }
 
-bool KnownStatus(int status) { return (status >= 0 && status <= 5) || (status >= 10 && status <= 34); }
+// The direct exits (1: no log, 2: no editor) share their numbers with reasons of the table.
+bool KnownStatus(int status) { return IsReasonNumber(status, Program::kLister); }
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;

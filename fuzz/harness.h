@@ -2,21 +2,26 @@
 // whole lister runs in-process.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/console.h"
+#include "platform/file_layer.h"
+#include "platform/workers.h"
 #include "tools/bbs_writer.h"
 
 namespace fuzz {
 
 // Once per process: a fixed environment (clock, no pauses, no serial ports, no mapped drives, a
-// harmless COMSPEC), a console without keys, and a fresh work folder.
+// harmless COMSPEC) and a fresh work folder.
 void Init(const char* target);
 
 // The work folder is the current folder while one of these lives (one per input), so that the
-// paths libFuzzer was given keep their meaning between inputs.
+// paths libFuzzer was given keep their meaning between inputs. The input has a console without
+// keys, worker threads and a file layer of its own, as a program run has them.
 class InWorkFolder {
  public:
   InWorkFolder();
@@ -26,6 +31,9 @@ class InWorkFolder {
 
  private:
   std::string previous_;
+  std::unique_ptr<platform::Console> console_;
+  std::unique_ptr<platform::Workers> workers_;
+  std::unique_ptr<dosfs::FileLayer> files_;
 };
 
 // Removes everything in the work folder.

@@ -8,8 +8,17 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dosfs.h"
+#include "common/wwiv.h"
+#include "platform/in_file.h"
 #include "platform/memory.h"
+
+// An index record of an .EXT file (kExtDescSize bytes): the entry's name, up to its first NUL and at
+// most 13 bytes, and its text's length (the text follows the record).
+struct ExtHeader {
+  std::string_view name;  // within the record's bytes
+  int16_t len = 0;
+};
+ExtHeader DecodeExtHeader(std::string_view raw);
 
 class ExtIndex {
  public:

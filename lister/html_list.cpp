@@ -4,6 +4,7 @@
 #include "common/strings.h"
 #include "lister/list_text.h"
 #include "platform/clock.h"
+#include "platform/out_file.h"
 
 namespace {
 

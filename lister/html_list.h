@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lister/listing_events.h"
-#include "platform/dosfs.h"
+#include "platform/out_file.h"
 
 // Writes each directory and file as its event comes; the index, which needs every directory, goes
 // after them and the stylesheet shows it first. The page is in the file only at Finish.

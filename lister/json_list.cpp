@@ -3,6 +3,7 @@
 
 #include "common/strings.h"
 #include "lister/list_text.h"
+#include "platform/out_file.h"
 
 namespace {
 

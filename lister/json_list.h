@@ -5,7 +5,7 @@
 #include <string>
 
 #include "lister/listing_events.h"
-#include "platform/dosfs.h"
+#include "platform/out_file.h"
 
 // Writes each directory and file as its event comes: the object is in the file only at Finish.
 class JsonListWriter : public ListingSink {

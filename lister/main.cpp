@@ -5,8 +5,12 @@
 
 #include "common/long_options.h"
 #include "lister/run.h"
+#include "lister/version.h"
+#include "platform/console.h"
+#include "platform/file_layer.h"
 #include "platform/memory.h"
 #include "platform/signals.h"
+#include "platform/workers.h"
 
 namespace {
 
@@ -98,6 +102,9 @@ int main(int argc, char** argv) {
   }
   platform::StartSignalHandling();
   platform::ReuseFreedBlocks();
+  platform::Console console;
+  platform::Workers workers;
+  dosfs::FileLayer files(workers);
   std::string note;
   int status = VantrixMain(argc, argv, &note);
   if (!note.empty()) std::fputs((note + "\n").c_str(), stderr);

@@ -216,7 +216,7 @@ void AnsiTerminal::Present() {
   for (int r = 0; r < rows; ++r) {
     int next_col = -1;  // where the terminal's cursor is after the last cell drawn on this row
     for (int c = 0; c < width; ++c) {
-      const Cell& cell = console_.screen.At(c, r);
+      const Cell& cell = console_.screen().At(c, r);
       const int value = cell.ch | cell.attr << 8;
       if (shown_[r][c] == value) continue;
       if (c != next_col) out += Cup(r + 1, c + 1);
@@ -230,8 +230,8 @@ void AnsiTerminal::Present() {
       next_col = c + 1;
     }
   }
-  const int x = console_.cursor_x - 1, y = console_.cursor_y - 1;
-  const bool show = console_.cursor_visible && x >= 0 && x < width && y >= 0 && y < rows;
+  const int x = console_.cursor_x() - 1, y = console_.cursor_y() - 1;
+  const bool show = console_.cursor_visible() && x >= 0 && x < width && y >= 0 && y < rows;
   if (show) out += Cup(y + 1, x + 1);
   if (cursor_shown_ != (show ? 1 : 0)) {
     cursor_shown_ = show ? 1 : 0;

@@ -2,7 +2,6 @@
 #include "platform/background.h"
 
 #include <signal.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -42,11 +41,6 @@ void Background::Loop() {
     job();
     lock.lock();
   }
-}
-
-void CloseLater(int fd) {
-  static Background closer;
-  closer.Post([fd] { close(fd); });
 }
 
 }  // namespace platform

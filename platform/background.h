@@ -39,7 +39,4 @@ class Background {
   std::thread thread_;
 };
 
-// Closes fd on a background thread; every descriptor handed over is closed before a normal exit.
-void CloseLater(int fd);
-
 }  // namespace platform

@@ -131,31 +131,36 @@ std::unique_ptr<KeySource> StdinKeys() { return std::make_unique<StdinKeySource>
 std::unique_ptr<KeySource> NoKeys() { return std::make_unique<NoKeySource>(); }
 
 void Console::ClrScr() {
-  screen.Fill(' ', attr);
-  cursor_x = 1;
-  cursor_y = 1;
+  screen_.Fill(' ', attr_);
+  cursor_x_ = 1;
+  cursor_y_ = 1;
 }
 
 void Console::GotoXY(int x, int y) {
-  cursor_x = x;
-  cursor_y = y;
+  cursor_x_ = x;
+  cursor_y_ = y;
 }
 
 void Console::PutChar(uint8_t ch) {
-  screen.Put(cursor_x - 1, cursor_y - 1, ch, attr);
-  ++cursor_x;
+  screen_.Put(cursor_x_ - 1, cursor_y_ - 1, ch, attr_);
+  ++cursor_x_;
 }
 
 void Console::SetForeground(int color) {
-  attr = static_cast<uint8_t>((attr & 0x70) | (color & 0x8F));
+  attr_ = static_cast<uint8_t>((attr_ & 0x70) | (color & 0x8F));
 }
 
 void Console::SetBackground(int color) {
-  attr = static_cast<uint8_t>((attr & 0x8F) | ((color & 7) << 4));
+  attr_ = static_cast<uint8_t>((attr_ & 0x8F) | ((color & 7) << 4));
 }
 
-Console::Console() {
+namespace {
+Console* g_console = nullptr;
+}  // namespace
+
+Console::Console() : previous_(g_console) {
   if (const char* door = std::getenv("VANTRIX_DOOR"); door && *door) key_wait_limit_ms_ = DoorWaitLimitMs();
+  g_console = this;
 }
 
 Console::~Console() {
@@ -163,6 +168,7 @@ Console::~Console() {
     terminal_->Present();
     terminal_->Restore();
   }
+  g_console = previous_;
 }
 
 void Console::ChooseBackend() {
@@ -252,15 +258,18 @@ void Console::LogScreen() {
   static const char* path = std::getenv("VANTRIX_SCREEN_LOG");
   if (!path || !*path) return;
   if (FILE* f = std::fopen(path, "ab")) {
-    std::string text = screen.Text();
+    std::string text = screen_.Text();
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
   }
 }
 
 Console& TheConsole() {
-  static Console console;
-  return console;
+  if (!g_console) {
+    std::fputs("platform: no console was made: the program's main makes one\n", stderr);
+    std::abort();
+  }
+  return *g_console;
 }
 
 }  // namespace platform

@@ -60,6 +60,8 @@ constexpr int kExtendedKey = 256;
 
 class Terminal;
 
+// The program's main makes the console; while it lives it is the one TheConsole() gives (one made
+// while another lives stands in for it until it goes: a test's, or one input's of a fuzz target).
 class Console {
  public:
   Console();
@@ -67,19 +69,24 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  Screen screen;
-  uint8_t attr = 0x07;  // bits 0-3 foreground, 4-6 background, 7 blink
-  int cursor_x = 1;     // 1-based
-  int cursor_y = 1;
-  bool cursor_visible = true;
+  const Screen& screen() const { return screen_; }
+  uint8_t attr() const { return attr_; }  // bits 0-3 foreground, 4-6 background, 7 blink
+  int cursor_x() const { return cursor_x_; }  // 1-based
+  int cursor_y() const { return cursor_y_; }
+  bool cursor_visible() const { return cursor_visible_; }
 
   void ClrScr();
   void GotoXY(int x, int y);
   void PutChar(uint8_t ch);  // at the cursor in the current attribute; the cursor moves on
   void SetForeground(int color);  // 0-15, plus 128 for blink
   void SetBackground(int color);  // 0-7
-  void HideCursor() { cursor_visible = false; }
-  void NormalCursor() { cursor_visible = true; }
+  void SetAttr(uint8_t attr) { attr_ = attr; }
+  void HideCursor() { cursor_visible_ = false; }
+  void NormalCursor() { cursor_visible_ = true; }
+  // Straight into the screen, the cursor left where it is: one cell (0-based, outside the screen
+  // dropped), or a whole 4000-byte image.
+  void PutCell(int col, int row, uint8_t ch, uint8_t attr) { screen_.Put(col, row, ch, attr); }
+  void LoadScreen(const uint8_t* image) { screen_.Load(image); }
 
   // The backend (terminal or headless) is chosen at the first KbHit, GetCh or Present. On a terminal,
   // KbHit also shows the screen, at most about 30 frames a second.
@@ -119,6 +126,12 @@ class Console {
  private:
   void ChooseBackend();
   KeySource& Keys();
+  Screen screen_;
+  uint8_t attr_ = 0x07;
+  int cursor_x_ = 1;
+  int cursor_y_ = 1;
+  bool cursor_visible_ = true;
+  Console* previous_;  // the one in use before this one
   bool backend_chosen_ = false;
   int64_t key_wait_limit_ms_ = 0;  // 0: no limit
   bool nobody_at_keys_ = false;    // a limited key wait ran out
@@ -126,6 +139,7 @@ class Console {
   std::unique_ptr<KeySource> keys_;
 };
 
+// The console in use: the last made of those that live.
 Console& TheConsole();
 
 }  // namespace platform

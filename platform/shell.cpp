@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -93,6 +94,12 @@ std::optional<std::string> FindDosProgram(std::string_view dos_name) {
   std::string self = SelfFolder();
   if (!self.empty()) return FindIn(self, wanted);
   return std::nullopt;
+}
+
+std::optional<std::string> Comspec() {
+  const char* comspec = std::getenv("COMSPEC");
+  if (!comspec) return std::nullopt;
+  return std::string(comspec);
 }
 
 std::string ShellQuote(std::string_view text) {

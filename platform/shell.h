@@ -10,6 +10,9 @@ namespace platform {
 // the running program. Never searched on PATH.
 std::optional<std::string> FindDosProgram(std::string_view dos_name);
 
+// The command interpreter COMSPEC names; nothing when it is not set (an empty value is set).
+std::optional<std::string> Comspec();
+
 // Quotes a text for a POSIX shell.
 std::string ShellQuote(std::string_view text);
 

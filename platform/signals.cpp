@@ -26,7 +26,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/dosfs.h"
+#include "platform/out_file.h"
 
 namespace platform {
 namespace {

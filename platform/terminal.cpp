@@ -331,14 +331,14 @@ void CursesTerminal::Present() {
   int width = std::min(Screen::kCols, cols);
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < width; ++c) {
-      const Cell& cell = console_.screen.At(c, r);
+      const Cell& cell = console_.screen().At(c, r);
       int value = cell.ch | cell.attr << 8;
       if (shown_[r][c] == value) continue;
       DrawCell(r, c, cell.ch, cell.attr);
       shown_[r][c] = value;
     }
-  int x = console_.cursor_x - 1, y = console_.cursor_y - 1;
-  bool show = console_.cursor_visible && x >= 0 && x < width && y >= 0 && y < rows;
+  int x = console_.cursor_x() - 1, y = console_.cursor_y() - 1;
+  bool show = console_.cursor_visible() && x >= 0 && x < width && y >= 0 && y < rows;
   if (show) wmove(stdscr, y, x);
   if (cursor_shown_ != (show ? 1 : 0)) {
     cursor_shown_ = show ? 1 : 0;

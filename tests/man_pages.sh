@@ -26,9 +26,10 @@ for page in VANTRIX.1 VTXCFG.1 KORVATAB.1 vantrix.ini.5; do
 done
 head -1 "$root/docs/changelog" | grep -q "^vantrix ($version) " || { echo "the changelog's entry is not $version"; fail=1; }
 
-# The reasons as the lister raises them: bye(number, "text" with %s for a name).
-grep -ohE 'bye\([0-9]+, "[^"]*"' "$root"/lister/*.cpp | sed -E 's/^bye\(([0-9]+), "(.*)"$/\1\t\2/' |
-  sort -u >"$work/reasons"
+# The reasons the lister ends with, from the programs' one table of reasons: the lister's rows
+# {Reason::kName, number, "text" with %s for a name, ..., kLister}.
+grep -ohE '^ *\{Reason::k[A-Za-z]+, [0-9]+, "[^"]*", k[A-Za-z]+, kLister\},$' "$root/common/reasons.cpp" |
+  sed -E 's/^ *\{Reason::k[A-Za-z]+, ([0-9]+), "(.*)", k[A-Za-z]+, kLister\},$/\1\t\2/' | sort -u >"$work/reasons"
 [ "$(wc -l <"$work/reasons")" -ge 30 ] || { echo "the reasons were not found in the sources"; exit 1; }
 
 # Each table as plain text: the man page's EXIT STATUS section as formatted, the README's section

@@ -1,6 +1,7 @@
 // Running the HTML5 parser script and headless Chromium for the tests.
 #include "tests/support/browser.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,6 +31,13 @@ e2e::RunResult CheckHtml(const fs::path& page, bool strict) {
   if (!strict) o.args.push_back("--lenient");
   o.args.push_back(page.string());
   return e2e::Run(page.parent_path(), o);
+}
+
+nlohmann::json PageSummary(const fs::path& page, bool strict) {
+  e2e::RunResult r = CheckHtml(page, strict);
+  EXPECT_EQ(r.status, 0) << r.err;
+  if (r.status != 0) return nlohmann::json();
+  return nlohmann::json::parse(r.out);
 }
 
 e2e::RunResult Chromium(const fs::path& work, const fs::path& page, const std::vector<std::string>& args) {

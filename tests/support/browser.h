@@ -1,6 +1,8 @@
 // Checking an HTML page: the conforming HTML5 parser of tests/support/html_check.py, and headless
 // Chromium for its rendering.
 #pragma once
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@ std::string FindOnPath(const std::string& name);
 // html_check.py on a page: strict (any HTML5 parse error fails it) or as a browser parses. Its
 // standard output is the page's summary as JSON.
 e2e::RunResult CheckHtml(const fs::path& page, bool strict = true);
+// That summary; fails the test on a parse error (and is then null).
+nlohmann::json PageSummary(const fs::path& page, bool strict = true);
 
 // Headless Chromium on a page, in a new empty profile under `work`, with the extra arguments given
 // (--screenshot=FILE, --dump-dom, --window-size=W,H); at most two minutes.

@@ -2,6 +2,7 @@
 #include "tests/support/e2e.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -10,20 +11,13 @@
 #include <sstream>
 
 namespace e2e {
-namespace {
-
-std::string Quote(const std::string& s) {
+std::string ShellQuote(const std::string& text) {
   std::string out = "'";
-  for (char c : s) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
 }
 
-}  // namespace
+int Shell(const std::string& command) { return std::system(("/bin/sh -c " + ShellQuote(command)).c_str()); }
 
 TempDir::TempDir() {
   std::random_device rd;
@@ -32,6 +26,9 @@ TempDir::TempDir() {
     std::error_code ec;
     if (fs::create_directory(path_, ec)) break;
   }
+  // Whatever the umask: a program run as another user finds its way through.
+  fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
 }
 
 TempDir::~TempDir() {
@@ -65,19 +62,19 @@ RunResult Run(const fs::path& cwd, const RunOptions& options) {
       {"VANTRIX_SCREEN_LOG", (io.path() / "screens").string()},
   };
   for (const auto& [k, v] : options.env) env[k] = v;
-  std::string cmd = "cd " + Quote(cwd.string()) + " && env";
-  for (const auto& [k, v] : env) cmd += " " + Quote(k + "=" + v);
-  cmd += " " + Quote(options.binary.empty() ? VANTRIX_BIN : options.binary);
-  for (const std::string& a : options.args) cmd += " " + Quote(a);
+  std::string cmd = "cd " + ShellQuote(cwd.string()) + " && env";
+  for (const auto& [k, v] : env) cmd += " " + ShellQuote(k + "=" + v);
+  cmd += " " + ShellQuote(options.binary.empty() ? VANTRIX_BIN : options.binary);
+  for (const std::string& a : options.args) cmd += " " + ShellQuote(a);
   if (!options.input.empty()) {
     std::ofstream(io.path() / "in", std::ios::binary) << options.input;
-    cmd += " <" + Quote((io.path() / "in").string());
+    cmd += " <" + ShellQuote((io.path() / "in").string());
   } else {
     cmd += " </dev/null";
   }
-  cmd += " >" + Quote((io.path() / "out").string()) + " 2>" + Quote((io.path() / "err").string());
-  cmd += "; echo $? >" + Quote((io.path() / "rc").string());
-  int rc = std::system(("/bin/sh -c " + Quote(cmd)).c_str());
+  cmd += " >" + ShellQuote((io.path() / "out").string()) + " 2>" + ShellQuote((io.path() / "err").string());
+  cmd += "; echo $? >" + ShellQuote((io.path() / "rc").string());
+  int rc = std::system(("/bin/sh -c " + ShellQuote(cmd)).c_str());
   RunResult r;
   EXPECT_EQ(rc, 0) << cmd;
   r.status = std::atoi(ReadFile(io.path() / "rc").c_str());
@@ -119,9 +116,27 @@ std::vector<std::vector<std::string>> Screens(const std::string& log) {
   return screens;
 }
 
+unsigned OrdinaryUid() { return geteuid() == 0 ? 65534 : geteuid(); }
+unsigned OrdinaryGid() { return geteuid() == 0 ? 65534 : getegid(); }
+
+std::string AsOrdinaryUser(const std::string& command) {
+  if (geteuid() != 0) return command;
+  return "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+}
+
+void GiveToOrdinaryUser(const fs::path& path) {
+  std::error_code ec;
+  ASSERT_EQ(lchown(path.c_str(), OrdinaryUid(), OrdinaryGid()), 0) << path;
+  if (!fs::is_directory(fs::symlink_status(path, ec))) return;
+  for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    ASSERT_EQ(lchown(it->path().c_str(), OrdinaryUid(), OrdinaryGid()), 0) << it->path();
+  ASSERT_FALSE(ec) << path << ": " << ec.message();
+}
+
 void MakeBbs(const fs::path& out, const std::vector<std::string>& args) {
-  std::string cmd = Quote(MKBBS_BIN) + " " + Quote(out.string());
-  for (const std::string& a : args) cmd += " " + Quote(a);
+  std::string cmd = ShellQuote(MKBBS_BIN) + " " + ShellQuote(out.string());
+  for (const std::string& a : args) cmd += " " + ShellQuote(a);
   cmd += " >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }

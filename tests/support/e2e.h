@@ -41,6 +41,11 @@ struct RunResult {
   std::string screens;  // VANTRIX_SCREEN_LOG: 25 lines per key wait and one set at exit
 };
 
+// A text as one word of a POSIX shell command line.
+std::string ShellQuote(const std::string& text);
+// A command line run by /bin/sh; std::system's status.
+int Shell(const std::string& command);
+
 // Runs a program in `cwd`, headless, and waits for it.
 RunResult Run(const fs::path& cwd, const RunOptions& options);
 RunResult RunVantrix(const fs::path& cwd, std::vector<std::string> args, std::string input = "");
@@ -51,6 +56,15 @@ std::vector<std::vector<std::string>> Screens(const std::string& log);
 
 std::string ReadFile(const fs::path& p);
 bool Exists(const fs::path& p);
+// The ordinary user a program is run as where root's powers would hide what a test looks at: the
+// user nobody (65534) when the tests run as root, else the user running them.
+unsigned OrdinaryUid();
+unsigned OrdinaryGid();
+// A shell command line run as that user: through setpriv when the tests run as root.
+std::string AsOrdinaryUser(const std::string& command);
+// Gives `path`, and everything in it, to that user.
+void GiveToOrdinaryUser(const fs::path& path);
+
 // Runs mkbbs into `out` with the given extra arguments; fails the test on error.
 void MakeBbs(const fs::path& out, const std::vector<std::string>& args);
 // The log with its bracketed time stamps replaced by "<time>".

@@ -9,6 +9,9 @@
 
 #include "lister/html_list.h"
 #include "lister/json_list.h"
+#include "platform/file_layer.h"
+#include "platform/out_file.h"
+#include "platform/workers.h"
 #include "tests/support/listing_fixture.h"
 
 namespace {
@@ -55,6 +58,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: list_demo [--repeat N] HTML-FILE JSON-FILE\n");
     return 2;
   }
+  platform::Workers workers;
+  dosfs::FileLayer files(workers);
   const fixture::Listing listing = fixture::DemoListing();
   bool html = WriteList("HTML", argv[first], listing, repeat);
   bool json = WriteList("JSON", argv[first + 1], listing, repeat);

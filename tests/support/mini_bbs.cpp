@@ -1,6 +1,8 @@
 // Small BBS folders written record by record, and the files a run added, changed or removed.
 #include "tests/support/mini_bbs.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <regex>
@@ -161,12 +163,24 @@ std::string Sp(std::size_t n) { return std::string(n, ' '); }
 
 std::string Wrapper(const fs::path& folder, const std::string& name, const std::string& body) {
   const fs::path p = folder / name;
-  std::string quoted = "'";
-  for (char c : std::string(VANTRIX_BIN)) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  quoted += "'";
-  bbswriter::WriteFile(p, "#!/bin/sh\n" + body + "\nexec " + quoted + " \"$@\"\n");
+  bbswriter::WriteFile(p, "#!/bin/sh\n" + body + "\nexec " + e2e::ShellQuote(VANTRIX_BIN) + " \"$@\"\n");
   fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
   return p.string();
+}
+
+e2e::RunOptions AsOrdinaryUser(const fs::path& script_folder, std::vector<std::string> args) {
+  e2e::RunOptions o;
+  o.args = std::move(args);
+  if (geteuid() != 0) return o;
+  const std::string user = std::to_string(e2e::OrdinaryUid()) + ":" + std::to_string(e2e::OrdinaryGid());
+  o.binary = (script_folder / "as-ordinary-user.sh").string();
+  bbswriter::WriteFile(o.binary, "#!/bin/sh\n"
+                                 "if [ -n \"$VANTRIX_SCREEN_LOG\" ]; then\n"
+                                 "  : >>\"$VANTRIX_SCREEN_LOG\" && chown " + user + " \"$VANTRIX_SCREEN_LOG\" || exit 99\n"
+                                 "fi\n"
+                                 "exec " + e2e::AsOrdinaryUser(e2e::ShellQuote(VANTRIX_BIN)) + " \"$@\"\n");
+  fs::permissions(o.binary, fs::perms::owner_all, fs::perm_options::add);
+  return o;
 }
 
 }  // namespace minibbs

@@ -82,4 +82,8 @@ std::string Sp(std::size_t n);
 // returns its path (for RunOptions::binary).
 std::string Wrapper(const fs::path& folder, const std::string& name, const std::string& body);
 
+// Options that run the lister with `args` as the ordinary user of e2e::OrdinaryUid(): as root, through
+// a script in `script_folder` that hands that user the screen log and runs the lister with setpriv.
+e2e::RunOptions AsOrdinaryUser(const fs::path& script_folder, std::vector<std::string> args);
+
 }  // namespace minibbs

@@ -11,50 +11,35 @@ namespace {
 
 constexpr auto kCaptureInterval = std::chrono::milliseconds(20);
 
-int Shell(const std::string& command) { return std::system(("/bin/sh -c " + Quote(command)).c_str()); }
-
 }  // namespace
 
-std::string Quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
-  return out + "'";
-}
-
-bool Usable() {
-  const char* no = std::getenv("VANTRIX_NO_TMUX_TESTS");
-  if (no && *no && std::string(no) != "0") return false;
-  static const bool installed = Shell("tmux -V >/dev/null 2>&1") == 0;
+bool Installed() {
+  static const bool installed = e2e::Shell("tmux -V >/dev/null 2>&1") == 0;
   return installed;
 }
 
 Session::Session(const std::string& command, int cols, int rows) {
   started_ = Tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -s door " +
-                  Quote(command + "; sleep 120")) == 0;
+                  e2e::ShellQuote(command + "; sleep 120")) == 0;
 }
 
 Session::~Session() { Tmux("kill-server"); }
 
 std::string Session::TmuxCommand(const std::string& args) const {
-  return "env -u TMUX SHELL=/bin/sh tmux -u -f /dev/null -S " + Quote((ctl_ / "socket").string()) + " " + args;
+  return "env -u TMUX SHELL=/bin/sh tmux -u -f /dev/null -S " + e2e::ShellQuote((ctl_ / "socket").string()) + " " + args;
 }
 
-int Session::Tmux(const std::string& args) const { return Shell(TmuxCommand(args) + " >/dev/null 2>&1"); }
+int Session::Tmux(const std::string& args) const { return e2e::Shell(TmuxCommand(args) + " >/dev/null 2>&1"); }
 
 void Session::Keys(const std::string& keys) const { EXPECT_EQ(Tmux("send-keys -t door " + keys), 0) << keys; }
 
 void Session::Type(const std::string& text) const {
-  EXPECT_EQ(Tmux("send-keys -t door -l " + Quote(text)), 0) << text;
+  EXPECT_EQ(Tmux("send-keys -t door -l " + e2e::ShellQuote(text)), 0) << text;
 }
 
 std::string Session::Text() const {
   const std::string out = (ctl_ / "capture").string();
-  Shell(TmuxCommand("capture-pane -p -t door") + " >" + Quote(out) + " 2>/dev/null");
+  e2e::Shell(TmuxCommand("capture-pane -p -t door") + " >" + e2e::ShellQuote(out) + " 2>/dev/null");
   return e2e::ReadFile(out);
 }
 

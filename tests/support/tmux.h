@@ -10,11 +10,9 @@
 
 namespace tmux {
 
-// tmux is installed, and VANTRIX_NO_TMUX_TESTS does not turn its tests off.
-bool Usable();
+// tmux is installed (tools/install-deps.sh installs it).
+bool Installed();
 
-// Quotes a text for a POSIX shell.
-std::string Quote(const std::string& text);
 
 class Session {
  public:

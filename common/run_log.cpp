@@ -1,0 +1,62 @@
+// The run log: entries, debug lines and held lines on top of the line-by-line log writer.
+#include "common/run_log.h"
+
+#include <cstdarg>
+
+#include "common/format.h"
+
+bool RunLog::Open(std::string_view dos_path) {
+  file_.reset();
+  file_ = LogWriter::Open(dos_path);
+  return file_ != nullptr;
+}
+
+void RunLog::Close() { file_.reset(); }
+
+void RunLog::Write(std::string_view text) {
+  if (!file_) return;
+  if (holding_)
+    file_->HoldLine(text, style_.line_limit);
+  else
+    file_->Line(text, style_.line_limit);
+}
+
+void RunLog::LogText(std::string_view text) {
+  if (entries_) Write(text);
+}
+
+void RunLog::LogAlways(std::string_view text) { Write(text); }
+
+void RunLog::Log(const char* format, ...) {
+  if (!entries_ || !file_) return;
+  va_list args;
+  va_start(args, format);
+  std::string s = VFormat(format, args);
+  va_end(args);
+  Write(s);
+}
+
+void RunLog::Debug(const char* format, ...) {
+  if (!ok_debug_) return;
+  va_list args;
+  va_start(args, format);
+  std::string s = VFormat(format, args);
+  va_end(args);
+  Write("DEBUG: " + s);
+}
+
+void RunLog::Put(std::string_view text) {
+  if (file_) file_->Put(text);
+}
+
+void RunLog::Release(std::string_view first) {
+  holding_ = false;
+  if (!first.empty()) LogText(first);
+  if (file_) file_->WriteHeld();
+}
+
+void RunLog::CloseOnSignal(bool closing_line) {
+  if (file_) file_->CloseOnSignal(closing_line);
+}
+
+bool RunLog::ok() { return !file_ || file_->ok(); }

@@ -1,0 +1,82 @@
+// The listing writer: the report and each directory's FILES.BBS list, written in the listing's order
+// (header, each listed directory's banner and its entries, totals). Each routine is one step of the
+// listing, so a further list written from the same steps plugs in beside them.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/run_log.h"
+#include "common/textfile.h"
+#include "common/wwiv.h"
+#include "lister/options.h"
+#include "lister/output_guard.h"
+#include "lister/totals.h"
+#include "platform/out_file.h"
+
+// The directory's FILES.BBS list: in its folder, named by /F or after its data file.
+std::string FilesBBSName(const Options& options, const DirectoryRec& dir);
+
+class ReportWriter {
+ public:
+  ReportWriter(const Options& options, const ConfigRec& syscfg, RunLog& log, OutputGuard& guard)
+      : options_(options), syscfg_(syscfg), log_(log), guard_(guard) {}
+  ReportWriter(const ReportWriter&) = delete;
+  ReportWriter& operator=(const ReportWriter&) = delete;
+
+  const Options& options() const { return options_; }
+
+  // The report INI.OutFile, created or with /+ appended to, after its log line; false when it is
+  // refused or cannot be opened.
+  bool OpenReport();
+  // A report made elsewhere (tests).
+  void UseReport(std::unique_ptr<TextFile> report) { report_ = std::move(report); }
+  TextFile& report() { return *report_; }
+  void WriteReportHeader();
+  void WriteReportTotals(const Totals& totals);
+  void FlushReport() { report_->Flush(); }
+  // Puts the report in place; false when a write failed (the old file then stays).
+  bool CommitReport();
+
+  // The directory's list, with its log line and header; a directory whose list is refused or cannot
+  // be made gets none.
+  void CreateFilesBBS(const DirectoryRec& dir);
+  // The directory's list is put in place in the background while the next directory is listed; the
+  // log lines written meanwhile are held so that its error line, if any, comes first.
+  void CloseFilesBBS();
+  // Waits for the list being put in place, logs its error, then the lines held.
+  void SettleFilesBBS();
+  // A list is being put in place in this DOS folder.
+  bool FilesBBSPendingIn(std::string_view dos_folder) const {
+    return pending_files_bbs_ && pending_files_bbs_.InFolder(dos_folder);
+  }
+
+  void WriteDirectoryBanner(const DirectoryRec& dir, uint32_t files, bool cdrom);
+  // The entry line "%s%s  %s%-5s  %s%-59s\n" (C5, name, C7, size, C1, description).
+  void WriteEntry(const UploadsRec& rec, std::string_view size_text);
+  void WriteLongForm(const UploadsRec& rec);
+  void WriteGIFLine(const DirectoryRec& dir, const UploadsRec& rec);
+  // A line of an extended description: in the report after C9, in the list without colour.
+  void WriteExtendedLine(std::string_view cleaned);
+  // Both the report and, stripped of colour codes, FILES.BBS.
+  void WriteBoth(const std::string& report_text);
+
+  // The end of the run: a list already made is kept; one being written, a file made ahead for a
+  // directory not reached and an unfinished report are dropped (the old files stay).
+  void CloseAll();
+
+ private:
+  const char* C(int i) const { return options_.Color[i].c_str(); }
+  void ToFilesBBS(const std::string& text);
+
+  const Options& options_;
+  const ConfigRec& syscfg_;
+  RunLog& log_;
+  OutputGuard& guard_;
+  std::unique_ptr<TextFile> report_;
+  std::unique_ptr<TextFile> files_bbs_;
+  std::string files_bbs_name_;
+  dosfs::PendingCommit pending_files_bbs_;
+  std::string pending_files_bbs_name_;
+};

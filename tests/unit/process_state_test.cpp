@@ -1,0 +1,145 @@
+// The owners of the process-wide state: a file layer, worker threads and a console made by the
+// program (here by each test), and one made while another lives standing in for it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/file_layer.h"
+#include "platform/folder_cache.h"
+#include "platform/out_file.h"
+#include "platform/workers.h"
+#include "tests/support/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+size_t ThreadCount() {
+  size_t n = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) n += task.is_directory() ? 1 : 0;
+  return n;
+}
+
+// Hidden files of this program's kind (".NAME.vtx-...") in a folder.
+std::vector<std::string> Hidden(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().find(".vtx-") != std::string::npos) names.push_back(e.path().filename());
+  return names;
+}
+
+// A file written whole through the file layer in use.
+bool Written(const std::string& path) {
+  auto out = dosfs::OutFile::Create(path);
+  return out && out->Commit();
+}
+
+// A listing read by one file layer is not another's: a file layer made while the test's lives reads
+// the folder anew, and once it goes the test's own answers again from what it had read.
+TEST(FileLayer, OneMadeWhileAnotherLivesStandsInForIt) {
+  e2e::TempDir dir;
+  const std::string folder = dir.path().string() + "/";
+  dosfs::FileLayer& outer = dosfs::FileLayer::Current();
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "NEW.TXT"), ENOENT);  // read and kept
+  std::ofstream(dir / "NEW.TXT") << "made by someone else";
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "NEW.TXT"), ENOENT);
+  {
+    platform::Workers workers;
+    dosfs::FileLayer inner(workers);
+    EXPECT_EQ(&dosfs::FileLayer::Current(), &inner);
+    EXPECT_EQ(&dosfs::FileLayer::Current().workers(), &workers);
+    EXPECT_EQ(dosfs::ListedAttributes(folder + "NEW.TXT"), 0);
+  }
+  EXPECT_EQ(&dosfs::FileLayer::Current(), &outer);
+  EXPECT_EQ(dosfs::ListedAttributes(folder + "NEW.TXT"), ENOENT);
+}
+
+// A file made ahead and never asked for goes with the file layer that made it.
+TEST(FileLayer, AFileMadeAheadGoesWithItsOwner) {
+  e2e::TempDir dir;
+  {
+    platform::Workers workers;
+    dosfs::FileLayer files(workers);
+    dosfs::PrepareCreate((dir / "FILES.BBS").string());
+    workers.Ahead().Submit([] { return 0; }).get();  // the thread made it before this job
+    EXPECT_EQ(Hidden(dir.path()).size(), 1u);
+  }
+  EXPECT_TRUE(Hidden(dir.path()).empty());
+  EXPECT_FALSE(fs::exists(dir / "FILES.BBS"));
+}
+
+// The folders searched for the leftovers of dead runs are a run's: a run searches a folder once,
+// and the next run (a file layer of its own) searches it again.
+TEST(FileLayer, EachRunSearchesAFolderForLeftoversOnce) {
+  e2e::TempDir dir;
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  const fs::path leftover = dir / (".VANTRIX.LST.vtx-" + std::to_string(dead) + "-aB3xYz");
+
+  ASSERT_TRUE(Written((dir / "ONE.LST").string()));
+  std::ofstream(leftover) << "left by a run that was killed";
+  ASSERT_TRUE(Written((dir / "TWO.LST").string()));
+  EXPECT_TRUE(fs::exists(leftover)) << "searched once a run";
+  {
+    platform::Workers workers;
+    dosfs::FileLayer next_run(workers);
+    ASSERT_TRUE(Written((dir / "THREE.LST").string()));
+  }
+  EXPECT_FALSE(fs::exists(leftover));
+}
+
+// A worker thread starts with its first job; when the workers go, every job handed over is done
+// (a descriptor handed over is closed) and their threads have ended.
+TEST(Workers, ThreadsStartWithTheirFirstJobAndEndWithEveryJobDone) {
+  const size_t before = ThreadCount();
+  int fd = -1;
+  {
+    platform::Workers workers;
+    EXPECT_EQ(ThreadCount(), before);
+    fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    workers.CloseLater(fd);
+    EXPECT_EQ(workers.Ahead().Submit([] { return 7; }).get(), 7);
+    EXPECT_EQ(ThreadCount(), before + 2);
+    for (int i = 0; i < 100; ++i) workers.Commits().Post([] {});
+    EXPECT_EQ(ThreadCount(), before + 3);
+  }
+  EXPECT_EQ(ThreadCount(), before);
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "closed before the workers went";
+}
+
+// TheConsole() is the last made of the consoles that live; each keeps its own screen and state.
+TEST(ConsoleOwner, TheConsoleIsTheLastMadeOfThoseThatLive) {
+  platform::Console& outer = platform::TheConsole();
+  outer.ClrScr();
+  outer.PutCell(0, 0, 'A', 0x1E);
+  outer.GotoXY(5, 6);
+  {
+    platform::Console inner;
+    EXPECT_EQ(&platform::TheConsole(), &inner);
+    EXPECT_EQ(inner.screen().At(0, 0).ch, ' ');
+    EXPECT_EQ(inner.cursor_x(), 1);
+    inner.SetAttr(0x4F);
+    inner.PutChar('B');
+    EXPECT_EQ(inner.screen().At(0, 0).ch, 'B');
+    EXPECT_EQ(inner.screen().At(0, 0).attr, 0x4F);
+  }
+  EXPECT_EQ(&platform::TheConsole(), &outer);
+  EXPECT_EQ(outer.screen().At(0, 0).ch, 'A');
+  EXPECT_EQ(outer.screen().At(0, 0).attr, 0x1E);
+  EXPECT_EQ(outer.cursor_x(), 5);
+  EXPECT_EQ(outer.cursor_y(), 6);
+  EXPECT_EQ(outer.attr(), 0x07);
+}
+
+}  // namespace
