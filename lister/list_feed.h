@@ -2,17 +2,29 @@
 // that the pass goes on while they are written.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
-#include <variant>
+#include <string_view>
 #include <vector>
 
+#include "common/wwiv.h"
 #include "lister/listing_events.h"
 #include "platform/background.h"
 
+// What the run's look-ups on disk found for a listed file (ListedFile's fields of the same names).
+struct FileFindings {
+  bool existence_checked = false;
+  bool missing = false;
+  bool size_checked = false;
+  std::optional<uint64_t> real_size;
+  bool gif_checked = false;
+};
+
 class ListFeed {
  public:
-  ListFeed() = default;
+  ListFeed();
   ~ListFeed();  // lists not finished are dropped: their old files stay
   ListFeed(const ListFeed&) = delete;
   ListFeed& operator=(const ListFeed&) = delete;
@@ -21,12 +33,18 @@ class ListFeed {
   void Add(std::unique_ptr<ListingSink> sink, std::string name);
   bool empty() const { return lists_.empty(); }
 
-  // The events, in listing order. They go to the lists in batches; the caller waits only when a
-  // list is a whole queue of batches behind.
-  void Header(const ListingHeader& header) { Push(header); }
-  void Directory(ListedDirectory directory) { Push(std::move(directory)); }
-  void File(ListedFile file) { Push(std::move(file)); }
-  void Totals(const ListingTotals& totals) { Push(totals); }
+  // The events, in listing order. They are copied into batches of bytes that each list's thread
+  // reads back, so that no block is made on one thread and freed on another; the caller waits only
+  // when a list is a whole queue of batches behind.
+  void Header(const ListingHeader& header);
+  void Directory(const ListedDirectory& directory);
+  // A file in parts: its record and what the look-ups on disk found, then its extended description
+  // line by line and its GIF note, then its end, at which the lists get it whole.
+  void FileStart(const UploadsRec& rec, const FileFindings& found);
+  void ExtendedLine(std::string_view line);
+  void GifNote(std::string_view note);
+  void FileEnd();
+  void Totals(const ListingTotals& totals);
 
   // Every event handed on, then each list completed and put in place; false, with the name of the
   // first list that failed in *failed, when a write failed.
@@ -34,20 +52,16 @@ class ListFeed {
   // Every list dropped (their old files stay).
   void Drop();
 
-  static constexpr size_t kBatchEvents = 256;  // events handed over at once
-  static constexpr size_t kQueuedBatches = 32;  // batches a list's thread may be behind
+  static constexpr size_t kBatchBytes = 64 * 1024;  // a batch is handed over once this full
+  static constexpr size_t kQueuedBatches = 32;      // batches a list's thread may be behind
 
  private:
-  using Event = std::variant<ListingHeader, ListedDirectory, ListedFile, ListingTotals>;
-  using Batch = std::vector<Event>;
-  struct List {
-    std::unique_ptr<ListingSink> sink;
-    std::string name;
-    std::unique_ptr<platform::Background> thread;  // after the sink: ends before it goes
-  };
-  void Push(Event event);
-  void Send();
+  struct List;
+  struct Batch;
+  char* Room(size_t n);  // n bytes at the end of the batch, which is handed over first if full
+  void Put(std::string_view text);
+  void Send(size_t room = 0);
 
-  std::vector<List> lists_;
-  Batch batch_;
+  std::vector<std::unique_ptr<List>> lists_;
+  std::shared_ptr<Batch> batch_;
 };

@@ -247,12 +247,14 @@ void DirectoryLister::ListRecord(uint32_t Size) {
   }
   if (!state_.quiet) fields_.Totals();
   ReportWriter& writer = pass_.writer;
-  if (ListedFile* listed = writer.StartListedFile(rec_)) {
-    listed->existence_checked = ini_.Xistance && !CDR;
-    listed->missing = missing;
-    listed->size_checked = ini_.GetRealSize && !CDR;
-    listed->real_size = real_bytes_;
-    listed->gif_checked = ini_.GIFresolution;
+  if (writer.WritesLists()) {
+    FileFindings found;
+    found.existence_checked = ini_.Xistance && !CDR;
+    found.missing = missing;
+    found.size_checked = ini_.GetRealSize && !CDR;
+    found.real_size = real_bytes_;
+    found.gif_checked = ini_.GIFresolution;
+    writer.StartListedFile(rec_, found);
   }
   writer.WriteEntry(rec_, size_text);
   if (ini_.Extended && ext_) AddExtended(writer, rec_.filename, ext_);

@@ -69,17 +69,15 @@ bool ReportWriter::OpenLists(std::string* failed) {
   return true;
 }
 
-ListedFile* ReportWriter::StartListedFile(const UploadsRec& rec) {
-  if (lists_.empty()) return nullptr;
-  listed_ = ListedFileOf(rec);
+void ReportWriter::StartListedFile(const UploadsRec& rec, const FileFindings& found) {
+  lists_.FileStart(rec, found);
   listing_file_ = true;
-  return &listed_;
 }
 
 void ReportWriter::EndListedFile() {
   if (!listing_file_) return;
   listing_file_ = false;
-  lists_.File(std::move(listed_));
+  lists_.FileEnd();
 }
 
 void ReportWriter::CloseAll() {
@@ -275,7 +273,7 @@ void ReportWriter::WriteGIFLine(const DirectoryRec& dir, const UploadsRec& rec) 
   if (!FileExist(log_, path)) return;
   std::string note = GetGIFres(log_, path);
   if (note == "!!!") return;
-  if (listing_file_) listed_.gif = note;
+  if (listing_file_) lists_.GifNote(note);
   report_->Printf("              %s%s\n", C(5), note.c_str());
   ToFilesBBS(Format("              %s\n", note.c_str()));
 }
@@ -308,7 +306,7 @@ void PutExtendedLine(TextFile& f, std::string_view color, std::string_view clean
 }  // namespace
 
 void ReportWriter::WriteExtendedLine(std::string_view cleaned) {
-  if (listing_file_) listed_.extended.emplace_back(cleaned);
+  if (listing_file_) lists_.ExtendedLine(cleaned);
   PutExtendedLine(*report_, options_.Color[9], cleaned);
   if (files_bbs_) PutExtendedLine(*files_bbs_, {}, cleaned);
 }

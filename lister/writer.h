@@ -47,9 +47,10 @@ class ReportWriter {
   // The lists completed and put in place; false, with the name of the one that failed in *failed,
   // when a write failed (its old file then stays).
   bool CommitLists(std::string* failed) { return lists_.Finish(failed); }
-  // With lists: the listed file's event, which the writes of its entry fill in until
-  // EndListedFile hands it to the lists. Nothing without lists.
-  ListedFile* StartListedFile(const UploadsRec& rec);
+  bool WritesLists() const { return !lists_.empty(); }
+  // With lists: a listed file's event begins, with what the look-ups on disk found; the writes of
+  // its entry add its extended description and GIF note, and EndListedFile hands it to the lists.
+  void StartListedFile(const UploadsRec& rec, const FileFindings& found);
   void EndListedFile();
 
   // The directory's list, with its log line and header; a directory whose list is refused or cannot
@@ -93,6 +94,5 @@ class ReportWriter {
   dosfs::PendingCommit pending_files_bbs_;
   std::string pending_files_bbs_name_;
   ListFeed lists_;
-  ListedFile listed_;  // the file being listed, while listing_file_
-  bool listing_file_ = false;
+  bool listing_file_ = false;  // between StartListedFile and EndListedFile
 };
