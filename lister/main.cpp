@@ -28,7 +28,7 @@ constexpr longopt::Option kLongOptions[] = {
 };
 
 constexpr const char* kUsageHead =
-    "Usage: VANTRIX [/SWITCH]... [--html=FILE] [--json=FILE]\n"
+    "Usage: VANTRIX [/SWITCH]...\n"
     "       VANTRIX --help | --version\n"
     "Vantrix v2.10, the master file lister of a WWIV BBS. Run it in the BBS main\n"
     "folder, the one holding CONFIG.DAT: it reads CONFIG.DAT, DIRS.DAT and each\n"
