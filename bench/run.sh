@@ -79,6 +79,12 @@ for sw in /F /X /Z; do
   echo "VANTRIX /Q /E $sw median: ${m}s ($(echo "$m / $ma" | bc -l | xargs printf '%.2f') x /Q /E)"
 done
 
+# Both file lists beside the report, written in the same run.
+lists=(); for i in 1 2 3; do lists+=("$(lister "$main_set" /Q /E --html=LIST.HTM --json=LIST.JSN)"); done
+m=$(printf '%s\n' "${lists[@]}" | median)
+echo "VANTRIX /Q /E --html --json median: ${m}s ($(echo "$m / $ma" | bc -l | xargs printf '%.2f') x /Q /E)"
+rm -f "$main_set/LIST.HTM" "$main_set/LIST.JSN"
+
 # in_tmux SWITCHES...: one run on an 80x25 tmux terminal, prints its seconds. The quiet run it is
 # compared with is timed the same way, so both pay for starting the session.
 in_tmux() {
@@ -115,5 +121,7 @@ if [ -x /usr/bin/time ]; then
   for size in 100 1000 3000; do
     echo "peak memory $size x 1000: $(peak_kb "$cache/d$size" /Q /E) KiB"
   done
+  echo "peak memory 1000 x 1000 with --html --json: $(peak_kb "$main_set" /Q /E --html=LIST.HTM --json=LIST.JSN) KiB"
+  rm -f "$main_set/LIST.HTM" "$main_set/LIST.JSN"
 fi
 echo "ratio=$(echo "$ma / $mb" | bc -l | xargs printf '%.2f')"

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/long_options.h"
 #include "lister/run.h"
@@ -14,13 +16,15 @@
 
 namespace {
 
-enum LongOption { kHelpOption, kVersionOption };
+enum LongOption { kHelpOption, kVersionOption, kHtmlOption, kJsonOption };
 
 // Every long option of the lister. One that carries something into the run gets its row here and
 // its case in main, which hands its value on.
 constexpr longopt::Option kLongOptions[] = {
     {kHelpOption, "help", "", "show this help and end"},
     {kVersionOption, "version", "", "show the version and end"},
+    {kHtmlOption, "html", "FILE", "also write the listing as an HTML page (UTF-8) to FILE"},
+    {kJsonOption, "json", "FILE", "also write the listing as JSON (UTF-8) to FILE"},
 };
 
 constexpr const char* kUsageHead =
@@ -90,6 +94,7 @@ void PrintUsage() {
 int main(int argc, char** argv) {
   longopt::Parsed parsed = longopt::Parse(kLongOptions, argc, argv);
   if (!parsed.error.empty()) return longopt::Refuse("VANTRIX", parsed.error);
+  FileListNames lists;
   for (const longopt::Given& option : parsed.given) {
     switch (option.id) {
       case kHelpOption:
@@ -98,7 +103,26 @@ int main(int argc, char** argv) {
       case kVersionOption:
         std::fputs(longopt::VersionLine("VANTRIX", kVersion).c_str(), stdout);
         return 0;
+      case kHtmlOption:
+      case kJsonOption:
+        if (option.value.empty())
+          return longopt::Refuse("VANTRIX", std::string("option '--") + (option.id == kHtmlOption ? "html" : "json") +
+                                                "' needs a file name");
+        (option.id == kHtmlOption ? lists.html : lists.json) = option.value;
+        break;
     }
+  }
+  // The run sees the DOS switches only: the long options (up to a lone "--") are left out.
+  std::vector<char*> args{argv[0]};
+  bool long_options = true;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (long_options && arg == "--") {
+      long_options = false;
+      continue;
+    }
+    if (long_options && arg.starts_with("--")) continue;
+    args.push_back(argv[i]);
   }
   platform::StartSignalHandling();
   platform::ReuseFreedBlocks();
@@ -106,7 +130,7 @@ int main(int argc, char** argv) {
   platform::Workers workers;
   dosfs::FileLayer files(workers);
   std::string note;
-  int status = VantrixMain(argc, argv, &note);
+  int status = VantrixMain(static_cast<int>(args.size()), args.data(), &note, lists);
   if (!note.empty()) std::fputs((note + "\n").c_str(), stderr);
   return status;
 }

@@ -23,4 +23,6 @@ struct Options {
   std::string ChainFileName;      // the chain file of a run for a caller
   // The inclusion file the pass reads when it is not INI.IFile itself (the run's own VANTRIX.$$$).
   std::string IncFileOnDisk;
+  std::string HtmlList;  // --html: the HTML list written beside the report, empty for none
+  std::string JsonList;  // --json: the JSON list written beside the report, empty for none
 };

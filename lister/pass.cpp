@@ -146,6 +146,7 @@ class DirectoryLister {
   ExtIndex* const ext_;
   RecordReader& records_;
   RealSizes real_sizes_;       // with /Z
+  std::optional<uint64_t> real_bytes_;  // with /Z: the record's size on disk, when it could be had
   UploadsRec rec_;             // the record examined; the pending fields are of it
   std::string file_path_;      // with /X or /Z: the folder and the stored name without its blanks
   FileFields fields_;
@@ -194,6 +195,7 @@ void DirectoryLister::PollKeyboard() {
 uint32_t DirectoryLister::ExamineRecord(const uint8_t* raw, uint64_t r) {
   DecodeUploadsRec(raw, &rec_, ini_.LongForm);  // the uploader's name is for /L only
   uint32_t Size = rec_.numbytes >> 10;
+  real_bytes_.reset();
   if ((ini_.GetRealSize || ini_.Xistance) && !CDR) {
     // path + the stored name without its blanks, built in place: one per record with /X or /Z.
     file_path_.assign(dir_.path);
@@ -205,6 +207,7 @@ uint32_t DirectoryLister::ExamineRecord(const uint8_t* raw, uint64_t r) {
     int err = 0;
     std::optional<uint64_t> bytes =
         real_sizes_.Size(r, std::string_view(file_path_).substr(dir_.path.size()), &err);
+    real_bytes_ = bytes;
     if (bytes)
       Size = static_cast<uint32_t>(*bytes / 1024);
     else if (ExistenceResult(pass_.log, file_path_, err == EISDIR ? 0 : err))
@@ -237,16 +240,27 @@ void DirectoryLister::ListRecord(uint32_t Size) {
   totals.TotalByteSize += Size;
   char size_digits[16];
   std::string_view size_text = SizeText(Size, size_digits);
-  if (ini_.Xistance && !CDR && !ListedFileExist(pass_.log, file_path_)) {
+  const bool missing = ini_.Xistance && !CDR && !ListedFileExist(pass_.log, file_path_);
+  if (missing) {
     size_text = " N/A ";
     totals.TotalByteSize -= Size;
   }
   if (!state_.quiet) fields_.Totals();
   ReportWriter& writer = pass_.writer;
+  if (writer.WritesLists()) {
+    FileFindings found;
+    found.existence_checked = ini_.Xistance && !CDR;
+    found.missing = missing;
+    found.size_checked = ini_.GetRealSize && !CDR;
+    found.real_size = real_bytes_;
+    found.gif_checked = ini_.GIFresolution;
+    writer.StartListedFile(rec_, found);
+  }
   writer.WriteEntry(rec_, size_text);
   if (ini_.Extended && ext_) AddExtended(writer, rec_.filename, ext_);
   if (ini_.LongForm) writer.WriteLongForm(rec_);
   if (ini_.GIFresolution) writer.WriteGIFLine(dir_, rec_);
+  writer.EndListedFile();
 }
 
 // The directory's fields on the status screen; what the fields below show is of the last directory

@@ -142,19 +142,24 @@ Ending ListingRun(Lister& run) {
   }
   if (!writer.OpenReport())
     throw Ending(Reason::kReportUnopenable, {options.INI.OutFile, options.Append ? "append" : "create"});
+  std::string list;
+  if (!writer.OpenLists(&list)) throw Ending(Reason::kReportUnopenable, {list, "create"});
   if (!options.Append) writer.WriteReportHeader();
 
   DirectoryPass(options, run.syscfg, log, remote, writer, run.totals, run.directories);
 
   writer.WriteReportTotals(run.totals);
   if (!writer.CommitReport()) throw Ending(Reason::kReportNotWritten, {options.INI.OutFile});
+  if (!writer.CommitLists(&list)) throw Ending(Reason::kReportNotWritten, {list});
   return Ending(Reason::kFinished);
 }
 
 }  // namespace
 
-int VantrixMain(int argc, char** argv, std::string* exit_note) {
+int VantrixMain(int argc, char** argv, std::string* exit_note, const FileListNames& lists) {
   Lister run;
+  run.options.HtmlList = lists.html;
+  run.options.JsonList = lists.json;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     for (char& c : arg) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

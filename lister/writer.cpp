@@ -6,6 +6,8 @@
 #include "common/log_writer.h"
 #include "common/strings.h"
 #include "lister/gif.h"
+#include "lister/html_list.h"
+#include "lister/json_list.h"
 #include "lister/time_stamps.h"
 #include "lister/version.h"
 #include "platform/clock.h"
@@ -34,7 +36,52 @@ bool ReportWriter::CommitReport() {
   return written;
 }
 
+bool ReportWriter::OpenLists(std::string* failed) {
+  const struct {
+    const std::string& name;
+    const char* kind;
+    bool html;
+  } wanted[] = {{options_.HtmlList, "HTML", true}, {options_.JsonList, "JSON", false}};
+  for (const auto& list : wanted) {
+    if (list.name.empty()) continue;
+    log_.Log("   Writing %s list %s.", list.kind, list.name.c_str());
+    std::unique_ptr<dosfs::OutFile> out;
+    if (!guard_.RefusedOutput(list.name)) out = dosfs::OutFile::Create(list.name);
+    if (!out) {
+      *failed = list.name;
+      lists_.Drop();
+      return false;
+    }
+    std::unique_ptr<ListingSink> sink;
+    if (list.html)
+      sink = std::make_unique<HtmlListWriter>(std::move(out));
+    else
+      sink = std::make_unique<JsonListWriter>(std::move(out));
+    lists_.Add(std::move(sink), list.name);
+  }
+  if (lists_.empty()) return true;
+  ListingHeader header = ListingHeaderOf(syscfg_, platform::Now());
+  header.days = options_.NewFileDate / 86400u;
+  header.high_ascii = options_.INI.HighASCII;
+  header.long_form = options_.INI.LongForm;
+  header.program = kVersion;
+  lists_.Header(header);
+  return true;
+}
+
+void ReportWriter::StartListedFile(const UploadsRec& rec, const FileFindings& found) {
+  lists_.FileStart(rec, found);
+  listing_file_ = true;
+}
+
+void ReportWriter::EndListedFile() {
+  if (!listing_file_) return;
+  listing_file_ = false;
+  lists_.FileEnd();
+}
+
 void ReportWriter::CloseAll() {
+  lists_.Drop();  // lists not finished leave their old files
   SettleFilesBBS();  // a finished list is kept
   if (files_bbs_) files_bbs_->Discard();
   files_bbs_.reset();
@@ -107,6 +154,7 @@ void ReportWriter::WriteDirectoryBanner(const DirectoryRec& dir, uint32_t files,
                              C(2), C(3));
   report_->Printf("\n\n%s\n", CenterText(title).c_str());
   ToFilesBBS(Format("\n\n%s\n", CenterText(StripColor(title)).c_str()));
+  lists_.Directory(ListedDirectoryOf(dir, files, cdrom));
   if (cdrom) {
     std::string mark = Format("%s\xC4\xC4\xAF" "CD-ROM\xAE\xC4\xC4", C(2));
     report_->Printf("%s\n", CenterText(mark).c_str());
@@ -225,11 +273,13 @@ void ReportWriter::WriteGIFLine(const DirectoryRec& dir, const UploadsRec& rec) 
   if (!FileExist(log_, path)) return;
   std::string note = GetGIFres(log_, path);
   if (note == "!!!") return;
+  if (listing_file_) lists_.GifNote(note);
   report_->Printf("              %s%s\n", C(5), note.c_str());
   ToFilesBBS(Format("              %s\n", note.c_str()));
 }
 
 void ReportWriter::WriteReportTotals(const Totals& totals) {
+  lists_.Totals(ListingTotals{totals.TotalFileCount, totals.TotalByteSize});
   TextFile& r = *report_;
   if (!options_.Append) {
     r.Printf("\n\n%sTotal Number of Files Listed%s: %s%lu", C(9), C(2), C(1),
@@ -256,6 +306,7 @@ void PutExtendedLine(TextFile& f, std::string_view color, std::string_view clean
 }  // namespace
 
 void ReportWriter::WriteExtendedLine(std::string_view cleaned) {
+  if (listing_file_) lists_.ExtendedLine(cleaned);
   PutExtendedLine(*report_, options_.Color[9], cleaned);
   if (files_bbs_) PutExtendedLine(*files_bbs_, {}, cleaned);
 }

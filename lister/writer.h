@@ -10,6 +10,8 @@
 #include "common/run_log.h"
 #include "common/textfile.h"
 #include "common/wwiv.h"
+#include "lister/list_feed.h"
+#include "lister/listing_events.h"
 #include "lister/options.h"
 #include "lister/output_guard.h"
 #include "lister/totals.h"
@@ -38,6 +40,18 @@ class ReportWriter {
   void FlushReport() { report_->Flush(); }
   // Puts the report in place; false when a write failed (the old file then stays).
   bool CommitReport();
+
+  // The HTML and JSON lists the options name, each after its log line, and their header; false,
+  // with the list's name in *failed, when one is refused or cannot be made.
+  bool OpenLists(std::string* failed);
+  // The lists completed and put in place; false, with the name of the one that failed in *failed,
+  // when a write failed (its old file then stays).
+  bool CommitLists(std::string* failed) { return lists_.Finish(failed); }
+  bool WritesLists() const { return !lists_.empty(); }
+  // With lists: a listed file's event begins, with what the look-ups on disk found; the writes of
+  // its entry add its extended description and GIF note, and EndListedFile hands it to the lists.
+  void StartListedFile(const UploadsRec& rec, const FileFindings& found);
+  void EndListedFile();
 
   // The directory's list, with its log line and header; a directory whose list is refused or cannot
   // be made gets none.
@@ -79,4 +93,6 @@ class ReportWriter {
   std::string files_bbs_name_;
   dosfs::PendingCommit pending_files_bbs_;
   std::string pending_files_bbs_name_;
+  ListFeed lists_;
+  bool listing_file_ = false;  // between StartListedFile and EndListedFile
 };

@@ -3,6 +3,7 @@
 // file), reading the folder listing needed next.
 #pragma once
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <future>
@@ -14,7 +15,9 @@ namespace platform {
 
 class Background {
  public:
-  Background();   // the thread takes no signal: they stay with the program's own thread
+  // The thread takes no signal: they stay with the program's own thread. With max_jobs, Post waits
+  // while that many jobs are waiting (0: never).
+  explicit Background(size_t max_jobs = 0);
   ~Background();  // does every job handed over, then ends the thread
   Background(const Background&) = delete;
   Background& operator=(const Background&) = delete;
@@ -34,6 +37,8 @@ class Background {
 
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::condition_variable room_;  // a job was taken
+  const size_t max_jobs_;
   std::deque<std::function<void()>> jobs_;
   bool stop_ = false;
   std::thread thread_;

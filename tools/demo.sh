@@ -9,9 +9,11 @@ rm -rf "$root/demo"
 cd "$root/demo"
 export COMSPEC=${COMSPEC:-/bin/sh}
 status=0
-"$bin/VANTRIX" /E /M /G /X /FF </dev/null || status=$?
+"$bin/VANTRIX" /E /M /G /X /FF --html=VANTRIX.HTM --json=VANTRIX.JSN </dev/null || status=$?
 echo "VANTRIX ended with status $status."
 echo "Report:  $root/demo/VANTRIX.LST   (CP437; view with: iconv -f CP437 -t UTF-8 demo/VANTRIX.LST | less)"
 echo "Log:     $root/demo/VANTRIX.LOG"
 echo "Lists:   $root/demo/FILES/*/FILES.BBS"
+echo "HTML:    $root/demo/VANTRIX.HTM   (open it in a browser)"
+echo "JSON:    $root/demo/VANTRIX.JSN"
 exit "$status"

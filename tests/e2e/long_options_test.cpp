@@ -45,6 +45,7 @@ const std::vector<std::string> kListerSwitches = {
     "\n  /R<drives>", "\n  /V", "\n  /W[file]", "\n  /X", "\n  /Z", "\n  /!"};
 const std::vector<std::string> kListerHelp =
     With(kListerSwitches, With(kDocLines, {"Usage: VANTRIX [/SWITCH]...\n", "\n  --help ", "\n  --version ",
+                                           "\n  --html=FILE ", "\n  --json=FILE ",
                                            "\n  COMSPEC ", "\n  VANTRIX_DRIVE_<X> ", "\n  VANTRIX_COM<n> ",
                                            "\n  VANTRIX_NODELAY=1 ", "\n  VANTRIX_SCREEN_LOG ",
                                            "\n  VANTRIX_CLOCK ", "The first run needs /A", "VANTRIX(1)",
@@ -64,7 +65,9 @@ std::vector<ProgramCase> ProgramCases() {
       {"ListerFirstOfTwo", vantrix, {"--version", "--help"}, 0, {}, Version("VANTRIX", "Vantrix v2.10"), ""},
       {"ListerUnknown", vantrix, {"/E", "--bogus"}, 2, {}, "",
        "VANTRIX: unrecognized option '--bogus'\nTry 'VANTRIX --help' for more information.\n"},
-      {"ListerUnknownBesideHelp", vantrix, {"--help", "--html"}, 2, {}, "", "unrecognized option '--html'"},
+      {"ListerUnknownBesideHelp", vantrix, {"--help", "--bogus"}, 2, {}, "", "unrecognized option '--bogus'"},
+      {"ListerListWithoutFile", vantrix, {"--help", "--html"}, 2, {}, "", "option '--html' requires an argument"},
+      {"ListerListEmptyName", vantrix, {"--json="}, 2, {}, "", "option '--json' needs a file name"},
       {"ListerHelpWithValue", vantrix, {"--help=1"}, 2, {}, "", "VANTRIX: option '--help' doesn't allow"},
       {"EditorHelp", vtxcfg, {"--help"}, 0, kEditorHelp, "", ""},
       {"EditorVersion", vtxcfg, {"/DEBUG", "--version"}, 0, {}, Version("VTXCFG", "VTXconfig v1.10"), ""},

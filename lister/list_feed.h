@@ -1,0 +1,67 @@
+// The file lists (HTML, JSON) fed with the listing's events, each list on a thread of its own, so
+// that the pass goes on while they are written.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/wwiv.h"
+#include "lister/listing_events.h"
+#include "platform/background.h"
+
+// What the run's look-ups on disk found for a listed file (ListedFile's fields of the same names).
+struct FileFindings {
+  bool existence_checked = false;
+  bool missing = false;
+  bool size_checked = false;
+  std::optional<uint64_t> real_size;
+  bool gif_checked = false;
+};
+
+class ListFeed {
+ public:
+  ListFeed();
+  ~ListFeed();  // lists not finished are dropped: their old files stay
+  ListFeed(const ListFeed&) = delete;
+  ListFeed& operator=(const ListFeed&) = delete;
+
+  // A list that takes every event from now on, under this name (for its failure).
+  void Add(std::unique_ptr<ListingSink> sink, std::string name);
+  bool empty() const { return lists_.empty(); }
+
+  // The events, in listing order. They are copied into batches of bytes that each list's thread
+  // reads back, so that no block is made on one thread and freed on another; the caller waits only
+  // when a list is a whole queue of batches behind.
+  void Header(const ListingHeader& header);
+  void Directory(const ListedDirectory& directory);
+  // A file in parts: its record and what the look-ups on disk found, then its extended description
+  // line by line and its GIF note, then its end, at which the lists get it whole.
+  void FileStart(const UploadsRec& rec, const FileFindings& found);
+  void ExtendedLine(std::string_view line);
+  void GifNote(std::string_view note);
+  void FileEnd();
+  void Totals(const ListingTotals& totals);
+
+  // Every event handed on, then each list completed and put in place; false, with the name of the
+  // first list that failed in *failed, when a write failed.
+  bool Finish(std::string* failed);
+  // Every list dropped (their old files stay).
+  void Drop();
+
+  static constexpr size_t kBatchBytes = 64 * 1024;  // a batch is handed over once this full
+  static constexpr size_t kQueuedBatches = 32;      // batches a list's thread may be behind
+
+ private:
+  struct List;
+  struct Batch;
+  char* Room(size_t n);  // n bytes at the end of the batch, which is handed over first if full
+  void Put(std::string_view text);
+  void Send(size_t room = 0);
+
+  std::vector<std::unique_ptr<List>> lists_;
+  std::shared_ptr<Batch> batch_;
+};
