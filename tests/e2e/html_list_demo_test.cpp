@@ -1,4 +1,4 @@
-// The demo program's HTML and JSON lists, and the picture of its HTML list that the README shows.
+// The demo board's HTML and JSON lists, and the picture of its HTML list that the README shows.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -7,31 +7,32 @@
 
 #include "tests/support/browser.h"
 #include "tests/support/e2e.h"
-#include "tests/support/listing_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// The demo tool writes both lists; the picture of its HTML list that the README shows is made here
-// anew and checked. With VANTRIX_LIST_DEMO_PNG=FILE it is kept there (docs/html-list.png is the one
-// committed).
-TEST(HtmlList, DemoListsAndScreenshot) {
+// The demo board as tools/demo.sh makes and lists it; the picture of its HTML list that the README
+// shows is made here anew and checked. With VANTRIX_LIST_DEMO_PNG=FILE it is kept there
+// (docs/html-list.png is the one committed).
+TEST(HtmlList, DemoBoardListsAndScreenshot) {
   e2e::TempDir dir;
-  e2e::RunOptions o;
-  o.binary = LIST_DEMO_BIN;
-  o.args = {"list.html", "list.json"};
-  const e2e::RunResult made = e2e::Run(dir.path(), o);
+  e2e::MakeBbs(dir.path(), {"--dirs", "12", "--files", "20"});
+  const e2e::RunResult made =
+      e2e::RunVantrix(dir.path(), {"/E", "/M", "/G", "/X", "/FF", "--html=VANTRIX.HTM", "--json=VANTRIX.JSN"});
   ASSERT_EQ(made.status, 0) << made.err;
-  const json list = json::parse(e2e::ReadFile(dir / "list.json"));
-  EXPECT_EQ(list["directories"].size(), fixture::DemoListing().directories.size());
-  ASSERT_TRUE(browser::PageSummary(dir / "list.html").is_object());
+  const json list = json::parse(e2e::ReadFile(dir / "VANTRIX.JSN"));
+  const std::string report = e2e::ReadFile(dir / "VANTRIX.LST");
+  ASSERT_FALSE(list["directories"].empty());
+  for (const json& d : list["directories"])
+    EXPECT_NE(report.find(d["name"].get<std::string>()), std::string::npos) << d["name"];
+  ASSERT_TRUE(browser::PageSummary(dir / "VANTRIX.HTM").is_object());
 
   const char* keep = std::getenv("VANTRIX_LIST_DEMO_PNG");
   const fs::path shot = keep && *keep ? fs::absolute(keep) : dir / "html-list.png";
   e2e::RunResult r =
-      browser::Chromium(dir.path(), dir / "list.html", {"--window-size=800,600", "--screenshot=" + shot.string()});
+      browser::Chromium(dir.path(), dir / "VANTRIX.HTM", {"--window-size=800,600", "--screenshot=" + shot.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   unsigned width = 0, height = 0;
   ASSERT_TRUE(browser::PngSize(shot, &width, &height)) << r.err;
