@@ -97,6 +97,12 @@ bool ReadConfigJson(std::string_view dos_path, dosfs::Sharing sharing, ConfigRec
     *why = "cannot be opened";
     return false;
   }
-  FileBytes bytes(*file);
+  return ReadConfigJson(*file, out, why);
+}
+
+bool ReadConfigJson(const dosfs::InFile& file, ConfigRec* out, std::string* why) {
+  FileBytes bytes(file);
   return Decode(bytes.begin(), bytes.end(), out, why);
 }
+
+bool IsConfigJson(std::string_view path) { return path.ends_with(kConfigJsonName); }

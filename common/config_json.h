@@ -25,3 +25,7 @@ bool DecodeConfigJson(std::string_view bytes, ConfigRec* out, std::string* why);
 // The same from the file at `dos_path`, opened with `sharing`; also false when it cannot be opened.
 // The file is read in pieces, never held whole.
 bool ReadConfigJson(std::string_view dos_path, dosfs::Sharing sharing, ConfigRec* out, std::string* why);
+// The same from an open file.
+bool ReadConfigJson(const dosfs::InFile& file, ConfigRec* out, std::string* why);
+// Whether `path` names a config.json (as BoardConfigFile gives it) rather than a CONFIG.DAT.
+bool IsConfigJson(std::string_view path);

@@ -1,6 +1,7 @@
 // Protected files: identities of the files a run reads, and the test of an output's name against them.
 #include "common/protected_files.h"
 
+#include "common/dirs_json.h"
 #include "common/format.h"
 #include "common/wwiv.h"
 #include "platform/dos_paths.h"
@@ -48,6 +49,7 @@ void ProtectedFiles::AddDataFolder(std::string_view datadir) {
   datadir_ = std::string(datadir);
   const std::string dirs_dat = datadir_ + "DIRS.DAT";
   Add(dirs_dat);
+  Add(datadir_ + kDirsJsonName);
   data_folder_ = dosfs::IdentifyFolder(datadir_);
   // A directory's name holding a folder separator puts its files outside the data folder.
   EachDirectory(dirs_dat, [&](const DirectoryRec& dir) {

@@ -13,7 +13,7 @@ class ProtectedFiles {
  public:
   // One file, by its DOS name (it need not exist yet).
   void Add(std::string_view dos_path);
-  // The BBS's data folder: its DIRS.DAT, and the .DIR and .EXT file of every directory (any .DIR or
+  // The BBS's data folder: its DIRS.DAT and dirs.json, and the .DIR and .EXT file of every directory (any .DIR or
   // .EXT file in the folder, and those that the directories' names place elsewhere).
   void AddDataFolder(std::string_view datadir);
 

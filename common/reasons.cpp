@@ -21,7 +21,7 @@ constexpr ReasonRow kReasons[] = {
     {Reason::kNoComspec, 2, "COMSPEC enviroment variable not set!", kScreen, kLister},
     {Reason::kNoChainFile, 3, "Cannot find %s", kScreen, kLister},
     {Reason::kChainFileUnreadable, 4, "Unknown error reading %s", kScreen, kLister},
-    {Reason::kConfigDatUnreadable, 5, "Error reading CONFIG.DAT!", kScreen, kLister},
+    {Reason::kConfigDatUnreadable, 5, "Error reading %s!", kScreen, kLister},
     {Reason::kMaskTooLong, 10, "Invalid file mask, filename too long.", kScreen, kLister},
     {Reason::kDslOutOfRange, 11, "DSL entered was not between 0 and 255!", kScreen, kLister},
     {Reason::kDarOutOfRange, 12, "DAR entered was not between A and P!", kScreen, kLister},

@@ -2,8 +2,10 @@
 #include "editor/bbs_files.h"
 
 #include <optional>
+#include <string>
 
 #include "common/config_dat.h"
+#include "common/config_json.h"
 #include "common/run_log.h"
 #include "common/settings.h"
 #include "platform/in_file.h"
@@ -11,11 +13,13 @@
 ProtectedFiles BbsFiles(bool with_settings_file, const ConfigRec* syscfg) {
   ProtectedFiles files;
   files.Add(kConfigDatName);
+  files.Add(kConfigJsonName);
   files.Add(kLogName);
   if (with_settings_file) files.Add(kIniName);
   std::optional<ConfigRec> read;
   if (!syscfg) {
-    read = LoadConfigDat(dosfs::Sharing::Compatibility);
+    std::string why;
+    read = LoadBoardConfig(BoardConfigFile(), dosfs::Sharing::Compatibility, 0, &why);
     if (read) syscfg = &*read;
   }
   if (syscfg) files.AddDataFolder(syscfg->datadir);

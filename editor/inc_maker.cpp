@@ -2,14 +2,18 @@
 // of a new inclusion file, while a backup keeps the default file as it was.
 #include "editor/inc_maker.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "common/config_dat.h"
+#include "common/config_json.h"
 #include "common/directory_table.h"
 #include "common/display_screen.h"
 #include "common/existence.h"
@@ -101,37 +105,71 @@ bool MakeBackup(Editor& ed, const std::string& default_file, Backup* backup) {
   return true;
 }
 
-// The BBS's directory table, found through CONFIG.DAT's data folder, and the configuration.
-struct Directories {
-  ConfigRec syscfg;
-  std::unique_ptr<DirectoryTable> table;
+// What the walk shows of a directory: its data-file name and its name, as the record holds them.
+struct ShownDirectory {
+  std::array<char, 10> filename{};
+  std::array<char, 42> name{};
 };
 
-// Reads CONFIG.DAT and opens the directory table; no table, after the log line, when CONFIG.DAT or the
-// table is missing or cannot be opened.
+template <size_t N>
+void Keep(std::array<char, N>& field, const std::string& text) {
+  const size_t n = std::min(text.size(), N - 1);
+  std::copy_n(text.begin(), n, field.begin());
+}
+
+// The board's directories, found through the data folder of its configuration (CONFIG.DAT or
+// config.json), and the configuration.
+struct Directories {
+  ConfigRec syscfg;
+  bool read = false;
+  std::vector<ShownDirectory> shown;  // in table order
+};
+
+// The records of the table, read at once: the file is closed before the operator is asked anything,
+// so that a lister on another node is never kept from it while the walk waits for keys.
+void ReadRecords(DirectoryTable& table, std::vector<ShownDirectory>* shown) {
+  DirectoryRec d;
+  for (uint32_t i = 0; i < table.Count(); ++i) {
+    ShownDirectory& s = shown->emplace_back();
+    if (!table.Record(i, &d)) continue;  // a short read shows nothing
+    Keep(s.filename, d.filename);
+    Keep(s.name, d.name);
+  }
+}
+
+// Reads the configuration and the directory table; nothing read, after the log line, when the
+// configuration or the table is missing or cannot be opened or read.
 Directories ReadDirectoryTable(RunLog& log) {
   Directories found;
-  if (!FileExist(log, kConfigDatName)) {
+  const std::string config_file = BoardConfigFile();
+  if (!FileExist(log, config_file)) {
     log.Log("!!>ERROR: CONFIG.DAT not found in current directory!");
     return found;
   }
   // A lister on another node holds it for the moment it takes to read it: as DOS does with a
   // sharing violation, the open is tried again for a while before it counts as failed.
-  std::optional<ConfigRec> syscfg = LoadConfigDat(dosfs::Sharing::DenyReadWrite, 50);
+  std::string why;
+  std::optional<ConfigRec> syscfg = LoadBoardConfig(config_file, dosfs::Sharing::DenyReadWrite, 50, &why);
   if (!syscfg) {
-    log.Log("!!>ERROR: Could not open CONFIG.DAT for reading!");
+    if (IsConfigJson(config_file)) log.Log("ERR: Could not read %s: %s", config_file.c_str(), why.c_str());
+    log.Log("!!>ERROR: Could not open %s for reading!", config_file.c_str());
     return found;
   }
   found.syscfg = *syscfg;
-  const DirectoryTableFile file{FormatCut(160, "%sDIRS.DAT", found.syscfg.datadir.c_str()),
-                                DirectoryTableFormat::kDirsDat};
+  const DirectoryTableFile file = FindDirectoryTable(found.syscfg.datadir);
   if (!FileExist(log, file.path)) {
     log.Log("ERROR: Could not find %s!", file.path.c_str());
     return found;
   }
-  std::string why;
-  found.table = OpenDirectoryTable(file, dosfs::Sharing::DenyReadWrite, &why);
-  if (!found.table) log.Log("ERROR: Could not open %s for reading!", file.path.c_str());
+  std::unique_ptr<DirectoryTable> table = OpenDirectoryTable(file, dosfs::Sharing::DenyReadWrite, &why);
+  if (!table) {
+    if (file.format == DirectoryTableFormat::kDirsJson)
+      log.Log("ERR: Could not read %s: %s", file.path.c_str(), why.c_str());
+    log.Log("ERROR: Could not open %s for reading!", file.path.c_str());
+    return found;
+  }
+  ReadRecords(*table, &found.shown);
+  found.read = true;
   return found;
 }
 
@@ -143,18 +181,18 @@ struct Walk {
 
 // Shows each directory of the table in turn and writes those the operator takes (Y, or A for all
 // the rest) to the new file, until the end of the table or Q.
-Walk WalkDirectories(RunLog& log, DirectoryTable& dirs, TextFile& INCFile, const std::string& FileName) {
+Walk WalkDirectories(RunLog& log, const std::vector<ShownDirectory>& dirs, TextFile& INCFile,
+                    const std::string& FileName) {
   platform::Console& con = platform::TheConsole();
-  const uint32_t NumberDirectories = dirs.Count();
+  const auto NumberDirectories = static_cast<uint32_t>(dirs.size());
   Walk walk;
   bool All = false;
   for (uint32_t i = 0; i < NumberDirectories && !walk.Finished; ++i) {
     std::string counter = Format("\x03n\x05" "1%u of %u", i + 1, NumberDirectories);
     PrintText(center(counter, 80), 11, counter);
-    DirectoryRec DirectoryInfo;
-    if (!dirs.Record(i, &DirectoryInfo)) DirectoryInfo = DirectoryRec{};  // a short read shows nothing
-    print(3, 14, "\x03o\x05" "1%-9s", DirectoryInfo.filename.c_str());
-    print(3, 17, "\x03o\x05" "1%-41s", DirectoryInfo.name.c_str());
+    const ShownDirectory& DirectoryInfo = dirs[i];
+    print(3, 14, "\x03o\x05" "1%-9s", DirectoryInfo.filename.data());
+    print(3, 17, "\x03o\x05" "1%-41s", DirectoryInfo.name.data());
 
     bool Ok = true;
     if (!All) {
@@ -175,8 +213,8 @@ Walk WalkDirectories(RunLog& log, DirectoryTable& dirs, TextFile& INCFile, const
       }
     }
     if (Ok) {
-      log.Log("\xF0\xF0\xF0 %s added to %s (inclusion file)", DirectoryInfo.filename.c_str(), FileName.c_str());
-      INCFile.Put(DirectoryInfo.filename);
+      log.Log("\xF0\xF0\xF0 %s added to %s (inclusion file)", DirectoryInfo.filename.data(), FileName.c_str());
+      INCFile.Put(DirectoryInfo.filename.data());
       INCFile.Put("\n");
     }
   }
@@ -206,15 +244,13 @@ uint8_t INCMaker(Editor& ed) {
   Cover_Up(1, 3, 80, 0);
 
   Directories dirs = ReadDirectoryTable(ed.log);
-  if (!dirs.table) return 0;
+  if (!dirs.read) return 0;
   auto INCFile = Refused(ed.log, FileName, BbsFiles(true, &dirs.syscfg)) ? nullptr : TextFile::Create(FileName);
   if (!INCFile) {
-    dirs.table.reset();
     ed.log.Log("ERROR: Could not open temporary INC for writing!");
     return 0;
   }
-  const Walk walk = WalkDirectories(ed.log, *dirs.table, *INCFile, FileName);
-  dirs.table.reset();
+  const Walk walk = WalkDirectories(ed.log, dirs.shown, *INCFile, FileName);
   const bool written = INCFile->Commit();
   INCFile.reset();
   if (!written) {

@@ -1,4 +1,4 @@
-// The inclusion file made from DIRS.DAT, and read back into the names that select directories.
+// The inclusion file made from the directory table (DIRS.DAT or dirs.json), and read back into the names that select directories.
 #include "lister/inclusion.h"
 
 #include "common/directory_table.h"
@@ -7,7 +7,7 @@
 #include "platform/in_file.h"
 
 uint8_t CreateInclusionFile(const ConfigRec& syscfg, RunLog& log, OutputGuard& guard, const std::string& file_name) {
-  const DirectoryTableFile table_file{syscfg.datadir + "DIRS.DAT", DirectoryTableFormat::kDirsDat};
+  const DirectoryTableFile table_file = FindDirectoryTable(syscfg.datadir);
   if (!FileExist(log, table_file.path)) {
     log.Log("ERROR: Could not find %s!", table_file.path.c_str());
     return 0;
@@ -15,6 +15,8 @@ uint8_t CreateInclusionFile(const ConfigRec& syscfg, RunLog& log, OutputGuard& g
   std::string why;
   std::unique_ptr<DirectoryTable> table = OpenDirectoryTable(table_file, dosfs::Sharing::DenyReadWrite, &why);
   if (!table) {
+    if (table_file.format == DirectoryTableFormat::kDirsJson)
+      log.Log("ERR: Could not read %s: %s", table_file.path.c_str(), why.c_str());
     log.Log("ERROR: Could not open %s for reading!", table_file.path.c_str());
     return 0;
   }

@@ -14,8 +14,9 @@
 
 constexpr const char* kTempIncName = "VANTRIX.$$$";
 
-// Writes `file_name` with the data-file name of every directory of DIRS.DAT, in table order: 1 when it
-// was written; 0 after its "ERROR:" or "ERR:" log line.
+// Writes `file_name` with the data-file name of every directory of the directory table (dirs.json when
+// the data folder holds one, else DIRS.DAT), in table order: 1 when it was written; 0 after its
+// "ERROR:" or "ERR:" log line.
 uint8_t CreateInclusionFile(const ConfigRec& syscfg, RunLog& log, OutputGuard& guard, const std::string& file_name);
 
 // A data-file name or an inclusion line as they are compared: upper-cased.

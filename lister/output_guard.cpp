@@ -4,12 +4,13 @@
 #include <optional>
 
 #include "common/config_dat.h"
+#include "common/config_json.h"
 #include "common/settings.h"
 
 bool OutputGuard::RefusedOutput(const std::string& name, bool inclusion_file) {
   if (!protected_) {
     protected_ = std::make_unique<ProtectedFiles>();
-    for (const char* file : {kConfigDatName, kIniName, kLogName}) protected_->Add(file);
+    for (const char* file : {kConfigDatName, kConfigJsonName, kIniName, kLogName}) protected_->Add(file);
     protected_->Add(options_.ChainFileName);
     protected_->AddDataFolder(syscfg_.datadir);
   }

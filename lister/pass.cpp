@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "common/dirs_json.h"
 #include "common/existence.h"
 #include "common/format.h"
 #include "common/output.h"
@@ -76,14 +77,20 @@ void ShowStatusLine(const Pass& pass, const PassState& state) {
           static_cast<unsigned>(static_cast<uint16_t>(pass.options.NewFileDate / 86400)));
 }
 
-// DIRS.DAT, counted and logged; the caller hears how many directories there are.
+// The directory table (dirs.json when the data folder holds one, else DIRS.DAT), counted and logged;
+// the caller hears how many directories there are.
 std::unique_ptr<DirectoryTable> OpenDirectories(const Pass& pass) {
-  const DirectoryTableFile file{pass.syscfg.datadir + "DIRS.DAT", DirectoryTableFormat::kDirsDat};
+  const DirectoryTableFile file = FindDirectoryTable(pass.syscfg.datadir);
   if (!FileExist(pass.log, file.path)) throw Ending(Reason::kNoDirectoryTable, {file.path});
   std::string why;
   std::unique_ptr<DirectoryTable> table =
       OpenDirectoryTable(file, BinarySharing(pass.options, dosfs::Sharing::DenyWrite), &why);
-  if (!table) throw Ending(Reason::kDirectoryTableUnopenable, {file.path});
+  if (!table) {
+    if (file.format == DirectoryTableFormat::kDirsJson)
+      pass.log.Log("ERR: Could not read %s: %s", file.path.c_str(), why.c_str());
+    throw Ending(Reason::kDirectoryTableUnopenable, {file.path});
+  }
+  if (table->AcsNotUnderstood()) pass.log.LogText(AcsNotUnderstoodLine(file.path));
   const uint32_t NumberDirectories = table->Count();
   pass.log.Log("   Number of directories is: %lu", static_cast<unsigned long>(NumberDirectories));
   RemoteLink& remote = pass.remote;

@@ -12,7 +12,7 @@
 #include "lister/totals.h"
 #include "lister/writer.h"
 
-// Opens DIRS.DAT into `table` (held open by the caller until the run ends), loads the inclusion file
+// Opens the directory table (dirs.json or DIRS.DAT) into `table` (held open by the caller until the run ends), loads the inclusion file
 // and lists every selected directory; `totals` keep the run's figures as they grow (a run that ends
 // on the way still logs them). The failures before the first directory and a failed message to the
 // caller end the run (Ending).

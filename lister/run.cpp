@@ -50,7 +50,7 @@ struct Lister {
   ReportWriter writer{options, syscfg, log, guard};
   Totals totals;
   TemporaryInclusion temporary;
-  std::unique_ptr<DirectoryTable> directories;  // DIRS.DAT, open from the pass to the end of the run
+  std::unique_ptr<DirectoryTable> directories;  // DIRS.DAT or dirs.json, open from the pass to the end of the run
 };
 
 bool Has(const std::string& cls, char letter) { return cls.find(letter) != std::string::npos; }
@@ -98,7 +98,8 @@ void StartUp(Lister& run) {
   if (Has(options.CLS, 'L')) SetLogEntries(run, !options.INI.OkLogEntry);
   if (!options.INI.OkLogEntry) log.LogAlways("[Log file disabled: " + LogTime(platform::Now()) + "]");
   log.CloseOnSignal(options.INI.OkLogEntry);
-  if (!ReadConfigDat(log, &run.syscfg)) throw Ending(Reason::kConfigDatUnreadable);
+  std::string config_file;
+  if (!ReadConfigDat(log, &run.syscfg, &config_file)) throw Ending(Reason::kConfigDatUnreadable, {config_file});
   if (Has(options.CLS, '*') && options.INI.OkLogEntry) {
     log.Log("/* switch (Display VANTRIX.INI entries in log file)");
     DisplayINIvalues(log, options.INI);

@@ -12,7 +12,8 @@ awk '/^## Using it on your BBS/{on=1; next} /^## /{on=0} on' "$root/README.md" >
 awk '/^ *```sh$/{inblock=1; next} /^ *```$/{inblock=0} inblock' "$work/section.md" >"$work/steps.sh"
 awk '/^ *```cron$/{inblock=1; next} /^ *```$/{inblock=0} inblock' "$work/section.md" >"$work/cron.txt"
 awk '/^ *```door$/{inblock=1; next} /^ *```$/{inblock=0} inblock' "$work/section.md" >"$work/door.sh"
-[ -s "$work/steps.sh" ] && [ -s "$work/cron.txt" ] && [ -s "$work/door.sh" ] ||
+awk '/^ *```wwiv5$/{inblock=1; next} /^ *```$/{inblock=0} inblock' "$work/section.md" >"$work/wwiv5.sh"
+[ -s "$work/steps.sh" ] && [ -s "$work/cron.txt" ] && [ -s "$work/door.sh" ] && [ -s "$work/wwiv5.sh" ] ||
   { echo "no commands found in the README"; exit 1; }
 
 export PREFIX="$work/prefix" BBS="$work/bbs"
@@ -53,4 +54,15 @@ cmp -s "$BBS/VANTRIX.INC" "$work/first.inc" || { echo "the cron line rebuilt the
 grep -q "is building file list." "$work/caller.out" || { echo "the caller saw nothing"; exit 1; }
 grep -q "Total bytes" "$work/caller.out" || { echo "the caller got no totals"; exit 1; }
 grep -q "User executing program: A CALLER" "$BBS/VANTRIX.LOG" || { echo "no door log lines"; exit 1; }
+# The WWIV 5 board's block, on a board written by mkbbs --wwiv5 before its first run: no CONFIG.DAT,
+# no drive mapping.
+wwiv5=$work/bbs5
+"$build/bin/mkbbs" "$wwiv5" --wwiv5 --dirs 6 --files 8 >/dev/null
+rm -f "$wwiv5/VANTRIX.INI" "$wwiv5/VANTRIX.INC"
+(cd "$work/top" && env -u VANTRIX_DRIVE_C BBS="$wwiv5" COMSPEC=/bin/sh bash -euo pipefail "$work/wwiv5.sh") \
+  >"$work/wwiv5.out" 2>&1 || { cat "$work/wwiv5.out"; echo "the WWIV 5 block failed"; exit 1; }
+grep -q "VANTRIX ended with reason 0" "$work/wwiv5.out" || { cat "$work/wwiv5.out"; exit 1; }
+[ ! -e "$wwiv5/CONFIG.DAT" ] || { echo "the WWIV 5 board has a CONFIG.DAT"; exit 1; }
+[ "$(grep -c . "$wwiv5/VANTRIX.INC")" -eq 6 ] || { echo "the WWIV 5 run did not name the six directories"; exit 1; }
+grep -q "Total Number of Files Listed" "$wwiv5/VANTRIX.LST" || { echo "no WWIV 5 report"; exit 1; }
 echo "README usage steps: all passed"

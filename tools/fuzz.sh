@@ -62,6 +62,23 @@ bbs_seed() {  # bbs_seed NAME RECORD-INDEX DATA-FILE-NAME
 bbs_seed first 0 DIR00001
 bbs_seed special 7 DIR00008
 
+# fuzz_json_bbs: settings bytes, config.json, dirs.json, the first directory's .dir and .ext files.
+wwiv5_seed() {  # wwiv5_seed NAME SETTINGS-BYTES
+  mkdir -p "$corpus/fuzz_json_bbs"
+  {
+    printf '%b|VTX|' "$2"
+    cat "$bbs-wwiv5/config.json"
+    printf '|VTX|'
+    cat "$bbs-wwiv5/data/dirs.json"
+    printf '|VTX|'
+    cat "$bbs-wwiv5/data/dir00001.dir"
+    printf '|VTX|'
+    cat "$bbs-wwiv5/data/dir00001.ext" 2>/dev/null || true
+  } >"$corpus/fuzz_json_bbs/$1"
+}
+wwiv5_seed listed '\xCC\x03'
+wwiv5_seed selected '\x01\xE0'
+
 # ---- Runs.
 mkdir -p "$build/fuzz-artifacts" "$build/fuzz-logs"
 failed=0

@@ -375,6 +375,181 @@ std::vector<Case> DirsCases() {
 }
 INSTANTIATE_TEST_SUITE_P(DirsDat, BadInput, ::testing::ValuesIn(DirsCases()), CaseName);
 
+// ---- A WWIV 5 board: config.json and dirs.json
+
+class BadWwiv5Input : public ::testing::TestWithParam<Case> {};
+
+// The same small first directory, on a board written by mkbbs --wwiv5.
+TEST_P(BadWwiv5Input, EndsWithItsReason) {
+  const Case& c = GetParam();
+  e2e::TempDir bbs;
+  e2e::MakeBbs(bbs.path(), {"--wwiv5", "--dirs", "8", "--files", "12"});
+  bw::WriteFile(bbs / "data" / "dir00001.dir", bw::DirFile(SmallDir()));
+  fs::remove(bbs / "data" / "dir00001.ext");
+  if (c.damage) c.damage(bbs.path());
+
+  Outcome o = RunLister(bbs.path(), c.args);
+  ExpectCleanEnd(o, c.reason);
+  ExpectInOrder(o.log, c.log_has, "log");
+  ExpectNone(o.log, c.log_lacks, "log");
+  if (c.report) {
+    ASSERT_TRUE(e2e::Exists(bbs / c.report_name)) << o.log;
+    ExpectInOrder(e2e::ReadFile(bbs / c.report_name), c.report_has, "report");
+  } else {
+    EXPECT_FALSE(e2e::Exists(bbs / c.report_name));
+  }
+}
+
+// A text of the file replaced; the test fails when the file lacks it.
+void Replace(const fs::path& p, const std::string& from, const std::string& to) {
+  Edit(p, [&](std::string& b) {
+    const size_t at = b.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    b.replace(at, from.size(), to);
+  });
+}
+
+std::vector<Case> ConfigJsonCases() {
+  const std::string cannot_read = "ERR: Could not read config.json: ";
+  const std::string shutdown = "!!! Shutting down: Reason #5 - Error reading config.json!\r\n";
+  auto damaged = [&](const char* name, std::string bytes, const std::string& why) {
+    return Case{.name = name,
+                .damage = [bytes](const fs::path& r) { bw::WriteFile(r / "config.json", bytes); },
+                .reason = 5,
+                .log_has = {cannot_read + why, shutdown},
+                .report = false};
+  };
+  return {
+      damaged("Empty", "", "not JSON (error at byte "),
+      damaged("Truncated", "{\"version\": 1, \"config\": {\"datadir\": \"da", "not JSON (error at byte "),
+      damaged("NotAnObject", "[1, 2]", "not a JSON object\r\n"),
+      damaged("NoConfigObject", "{\"version\": 1}", "no \"config\" object\r\n"),
+      damaged("ConfigNotAnObject", "{\"config\": \"data/\"}", "\"config\" is not an object\r\n"),
+      {.name = "DatadirNotAText",
+       .damage = [](const fs::path& r) { Replace(r / "config.json", "\"datadir\": \"data/\"", "\"datadir\": 5"); },
+       .reason = 5,
+       .log_has = {cannot_read + "\"datadir\" is not a text\r\n", shutdown},
+       .report = false},
+      {.name = "SystemnameNotAText",
+       .damage =
+           [](const fs::path& r) {
+             Replace(r / "config.json", "\"systemname\": \"Vantrix Demo BBS\"", "\"systemname\": null");
+           },
+       .reason = 5,
+       .log_has = {cannot_read + "\"systemname\" is not a text\r\n", shutdown},
+       .report = false},
+      {.name = "Folder",
+       .damage =
+           [](const fs::path& r) {
+             fs::remove(r / "config.json");
+             fs::create_directory(r / "config.json");
+           },
+       .reason = 5,
+       .log_has = {cannot_read + "cannot be opened\r\n", shutdown},
+       .report = false},
+      {.name = "Missing",
+       .damage = [](const fs::path& r) { fs::remove(r / "config.json"); },
+       .reason = 5,
+       .log_has = {"Could not find CONFIG.DAT -- please run from main BBS directory!\r\n",
+                   "!!! Shutting down: Reason #5 - Error reading CONFIG.DAT!\r\n"},
+       .report = false},
+      {.name = "WithoutDatadir",
+       .damage = [](const fs::path& r) { Replace(r / "config.json", "\"datadir\": \"data/\",", ""); },
+       .reason = 29,
+       .log_has = {"!!! Shutting down: Reason #29 - Could not locate DIRS.DAT!\r\n"},
+       .report = false},
+      // CONFIG.DAT beside config.json is the configuration, even when config.json is damaged.
+      {.name = "ConfigDatBesideIt",
+       .damage =
+           [](const fs::path& r) {
+             bw::ConfigRec config;
+             config.datadir = "DATA\\";
+             config.systemname = "THE OLD NAME";
+             bw::WriteFile(r / "CONFIG.DAT", bw::EncodeConfig(config));
+             bw::WriteFile(r / "config.json", "{");
+           },
+       .log_has = {"\xF9\xF9\xF9Processing: dir00001\r\n"},
+       .log_lacks = {"config.json"},
+       .report_has = {"File Listing for: THE OLD NAME (", kOne, kTwo, kPicture}},
+  };
+}
+INSTANTIATE_TEST_SUITE_P(ConfigJson, BadWwiv5Input, ::testing::ValuesIn(ConfigJsonCases()), CaseName);
+
+std::vector<Case> DirsJsonCases() {
+  const std::string cannot_read = "ERR: Could not read data/dirs.json: ";
+  const std::string shutdown = "!!! Shutting down: Reason #30 - Unable to open data/dirs.json!\r\n";
+  auto damaged = [&](const char* name, std::string bytes, const std::string& why) {
+    return Case{.name = name,
+                .damage = [bytes](const fs::path& r) { bw::WriteFile(r / "data" / "dirs.json", bytes); },
+                .reason = 30,
+                .log_has = {cannot_read + why, shutdown},
+                .log_lacks = {"Number of directories"},
+                .report = false};
+  };
+  std::string too_many = "{\"dirs\": [{}";
+  for (uint32_t i = 1; i <= 65535; ++i) too_many += ",{}";
+  const std::string no_files = "Total Number of Files Listed: 0\r\n";
+  return {
+      damaged("Empty", "", "not JSON (error at byte "),
+      damaged("Truncated", "{\"dirs\": [{\"name\": \"Uploads\", \"filename\": \"dir0", "not JSON (error at byte "),
+      damaged("NotAnObject", "\"dirs\"", "not a JSON object\r\n"),
+      damaged("NoDirsArray", "{\"directories\": []}", "no \"dirs\" array\r\n"),
+      damaged("DirsNotAnArray", "{\"dirs\": {}}", "\"dirs\" is not an array\r\n"),
+      damaged("EntryNotAnObject", "{\"dirs\": [{\"filename\": \"dir00001\"}, 7]}", "entry 2 is not an object\r\n"),
+      damaged("TooManyEntries", too_many, "more than 65535 directories\r\n"),
+      {.name = "DslOutOfRange",
+       .damage =
+           [](const fs::path& r) { Replace(r / "data" / "dirs.json", "\"acs\": \"user.dsl >= 10\"", "\"dsl\": 256"); },
+       .reason = 30,
+       .log_has = {cannot_read + "entry 1: \"dsl\" is not a whole number from 0 to 255\r\n", shutdown},
+       .report = false},
+      {.name = "AcsNotAText",
+       .damage = [](const fs::path& r) { Replace(r / "data" / "dirs.json", "\"acs\": \"user.dsl >= 10\"", "\"acs\": 10"); },
+       .reason = 30,
+       .log_has = {cannot_read + "entry 1: \"acs\" is not a text\r\n", shutdown},
+       .report = false},
+      {.name = "Folder",
+       .damage =
+           [](const fs::path& r) {
+             fs::remove(r / "data" / "dirs.json");
+             fs::create_directory(r / "data" / "dirs.json");
+           },
+       .reason = 30,
+       .log_has = {cannot_read + "cannot be opened\r\n", shutdown},
+       .report = false},
+      {.name = "NoDirectories",
+       .damage = [](const fs::path& r) { bw::WriteFile(r / "data" / "dirs.json", "{\"dirs\": []}"); },
+       .log_has = {"   Number of directories is: 0\r\n"},
+       .log_lacks = {"Processing:", "not fully understood"},
+       .report_has = {no_files}},
+      // Without dirs.json the DIRS.DAT beside it is the table, with no access fields.
+      {.name = "MissingWithDirsDatBesideIt",
+       .damage = [](const fs::path& r) { fs::remove(r / "data" / "dirs.json"); },
+       .log_has = {"   Number of directories is: 8\r\n", "\xF9\xF9\xF9Processing: dir00001\r\n"},
+       .log_lacks = {"not fully understood", "dirs.json"},
+       .report_has = {kOne, kTwo, kPicture}},
+      {.name = "BothTablesMissing",
+       .damage =
+           [](const fs::path& r) {
+             fs::remove(r / "data" / "dirs.json");
+             fs::remove(r / "data" / "dirs.dat");
+           },
+       .reason = 29,
+       .log_has = {"ERR: Vantrix could not locate data/DIRS.DAT!\r\n",
+                   "!!! Shutting down: Reason #29 - Could not locate data/DIRS.DAT!\r\n"},
+       .report = false},
+      {.name = "DamagedForA",
+       .damage = [](const fs::path& r) { bw::WriteFile(r / "data" / "dirs.json", "{\"dirs\": 1}"); },
+       .args = {"/A!"},
+       .reason = 13,
+       .log_has = {cannot_read + "\"dirs\" is not an array\r\n",
+                   "ERROR: Could not open data/dirs.json for reading!\r\n",
+                   "!!! Shutting down: Reason #13 - Error creating VANTRIX.INC -- inclusion file.\r\n"},
+       .report = false},
+  };
+}
+INSTANTIATE_TEST_SUITE_P(DirsJson, BadWwiv5Input, ::testing::ValuesIn(DirsJsonCases()), CaseName);
+
 // ---- .DIR
 
 std::vector<Case> DirFileCases() {

@@ -1,6 +1,7 @@
 // The inclusion-file maker of the built VTXCFG, driven with keys on standard input: every way through
 // it and what it leaves of the default inclusion file, its backup and the new file.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <map>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/e2e.h"
+#include "tests/support/started.h"
 #include "tools/bbs_writer.h"
 
 namespace {
@@ -286,6 +288,127 @@ TEST(EditorMaker, FailuresAfterTheBackup) {
     EXPECT_EQ(e2e::LogWithoutTimes(e2e::ReadFile(dir / "VANTRIX.LOG")), Block({kMaker, c.error, kFailed, kQuitNoSave}));
     EXPECT_EQ(e2e::ReadFile(dir / "VANTRIX.INC"), kOld);
     EXPECT_EQ(e2e::ReadFile(dir / "VANTRIX.TMP"), kOld);
+  }
+}
+
+// A WWIV 5 board: config.json naming data/, whose dirs.json holds three directories, and beside it
+// a DIRS.DAT with other names, as it is not the table.
+const char* const kFiveNames[] = {"uploads", "games", "cdrom1"};
+
+void WriteWwiv5Bbs(const fs::path& dir) {
+  bbswriter::WriteFile(dir / "config.json",
+                       "{\"version\": 1, \"config\": {\"datadir\": \"data/\", \"systemname\": \"Five\"}}");
+  std::string json = "{\"dirs\": [";
+  std::string dirs_dat;
+  for (int i = 0; i < 3; ++i) {
+    json += std::string(i ? ", " : "") + "{\"name\": \"Area " + std::to_string(i + 1) + ": " + kFiveNames[i] +
+            "\", \"filename\": \"" + kFiveNames[i] + "\", \"path\": \"files/" + kFiveNames[i] +
+            "/\", \"acs\": \"user.dsl >= 10\", \"area_tags\": []}";
+    bbswriter::DirectoryRec d;
+    d.filename = "OLD" + std::to_string(i + 1);
+    d.name = "Not the table " + std::to_string(i + 1);
+    dirs_dat += bbswriter::EncodeDirectory(d);
+  }
+  bbswriter::WriteFile(dir / "data" / "dirs.json", json + "]}");
+  bbswriter::WriteFile(dir / "data" / "dirs.dat", dirs_dat);
+}
+
+std::string AddedName(const std::string& name) {
+  return "\xF0\xF0\xF0 " + name + " added to VANTRIX.INC (inclusion file)";
+}
+
+// The walk shows dirs.json's directories in its order and writes the names chosen as it holds them.
+TEST(EditorMaker, WalksTheDirsJsonOfAWwiv5Board) {
+  e2e::TempDir dir;
+  WriteWwiv5Bbs(dir.path());
+  bbswriter::WriteFile(dir / "VANTRIX.INI", Ini("VANTRIX.INC"));
+  bbswriter::WriteFile(dir / "VANTRIX.INC", kOld);
+  e2e::RunResult r = e2e::RunEditor(dir.path(), "/\rYNY" "YN-");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(e2e::LogWithoutTimes(e2e::ReadFile(dir / "VANTRIX.LOG")),
+            Block({kMaker, AddedName("uploads"), AddedName("cdrom1"), kQuitNoSave}));
+  EXPECT_EQ(e2e::ReadFile(dir / "VANTRIX.INC"), "uploads\r\ncdrom1\r\n");
+  EXPECT_FALSE(e2e::Exists(dir / "VANTRIX.TMP"));
+
+  auto screens = e2e::Screens(r.screens);
+  ASSERT_GE(screens.size(), 5u);
+  const std::string bar = "\xE2\x95\x91";
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    const std::vector<std::string>& walk = screens[static_cast<size_t>(1 + n)];
+    const std::string name = kFiveNames[n - 1];
+    EXPECT_EQ(walk[10], bar + std::string(35, ' ') + std::to_string(n) + " of 3" + std::string(37, ' ') + bar);
+    EXPECT_EQ(walk[13], bar + " " + name + std::string(9 - name.size(), ' ') + std::string(68, ' ') + bar);
+    const std::string description = "Area " + std::to_string(n) + ": " + name;
+    EXPECT_EQ(walk[16], bar + " " + description + std::string(41 - description.size(), ' ') + std::string(36, ' ') + bar);
+  }
+}
+
+// A damaged config.json or dirs.json fails the maker as a CONFIG.DAT or DIRS.DAT it cannot open does,
+// after a line with the reason.
+TEST(EditorMaker, DamagedWwiv5Files) {
+  struct Case {
+    std::string name;
+    std::string file;  // replaced by "[1"
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"ConfigJson", "config.json",
+       {"ERR: Could not read config.json: not JSON (error at byte 3)",
+        "!!>ERROR: Could not open config.json for reading!"}},
+      {"DirsJson", "data/dirs.json",
+       {"ERR: Could not read data/dirs.json: not JSON (error at byte 3)",
+        "ERROR: Could not open data/dirs.json for reading!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::TempDir dir;
+    WriteWwiv5Bbs(dir.path());
+    bbswriter::WriteFile(dir / c.file, "[1");
+    bbswriter::WriteFile(dir / "VANTRIX.INI", Ini("VANTRIX.INC"));
+    bbswriter::WriteFile(dir / "VANTRIX.INC", kOld);
+    e2e::RunResult r = e2e::RunEditor(dir.path(), "/\rx-");
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> log = {kMaker};
+    log.insert(log.end(), c.errors.begin(), c.errors.end());
+    log.insert(log.end(), {kFailed, kQuitNoSave});
+    EXPECT_EQ(e2e::LogWithoutTimes(e2e::ReadFile(dir / "VANTRIX.LOG")), Block(log));
+    EXPECT_EQ(e2e::ReadFile(dir / "VANTRIX.INC"), kOld);
+  }
+}
+
+// While the sysop sits in the walk, a lister on another node with file sharing on opens the table
+// and lists: the maker read the table at once and holds no lock on it.
+TEST(EditorMaker, AListerOnAnotherNodeListsWhileTheWalkWaits) {
+  for (const bool wwiv5 : {false, true}) {
+    SCOPED_TRACE(wwiv5 ? "dirs.json" : "DIRS.DAT");
+    e2e::TempDir dir;
+    if (wwiv5) {
+      WriteWwiv5Bbs(dir.path());
+    } else {
+      WriteBbs(dir.path(), 3);
+    }
+    bbswriter::IniValues ini;
+    ini.Share = 1;
+    bbswriter::WriteFile(dir / "VANTRIX.INI", bbswriter::IniText(ini));
+    bbswriter::WriteFile(dir / "VANTRIX.INC", kOld);
+
+    e2e::RunOptions o;
+    o.binary = VTXCFG_BIN;
+    o.input = "/\r";
+    e2e::Started editor(dir.path(), o);
+    ASSERT_TRUE(editor.WaitFor([&editor] { return editor.ScreenShows("1 of 3"); }));
+
+    e2e::RunResult lister = e2e::RunVantrix(dir.path(), {"/Q"});
+    const std::string log = e2e::LogWithoutTimes(e2e::ReadFile(dir / "VANTRIX.LOG"));
+    EXPECT_EQ(lister.status, 0) << log << lister.err;
+    EXPECT_NE(log.find("   Number of directories is: 3\r\n"), std::string::npos) << log;
+
+    editor.Type("Q-");
+    editor.CloseInput();
+    const int status = editor.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(e2e::ReadFile(dir / "VANTRIX.INC"), kOld);
   }
 }
 

@@ -39,6 +39,13 @@ void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class OutputOverInput : public ::testing::TestWithParam<RefusedCase> {};
 
+// The board as WWIV 5 keeps it: config.json instead of CONFIG.DAT, and dirs.json as the table.
+void WriteWwiv5Files(const fs::path& d) {
+  fs::remove(d / "CONFIG.DAT");
+  bbswriter::WriteFile(d / "config.json", "{\"config\": {\"datadir\": \"DATA\\\\\", \"systemname\": \"Five\"}}");
+  bbswriter::WriteFile(d / "DATA" / "dirs.json", "{\"dirs\": [{\"name\": \"Pictures\", \"filename\": \"PICS\"}]}");
+}
+
 // The failure of an output that cannot be opened, after the refusal.
 const std::string kReason28 = "!!! Shutting down: Reason #28 - Unknown error opening ";
 const std::string kReason13 = "!!! Shutting down: Reason #13 - Error creating ";
@@ -102,7 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"InclusionFileOverTheSettings", {"/A!VANTRIX.INI"}, {}, 13,
                     Refused("VANTRIX.INI") + "ERROR: Could not open INC for writing!\r\n", "VANTRIX.INI"},
         RefusedCase{"InclusionFileOfAOverADirFile", {"/ADATA\\PICS.DIR"}, {}, 13,
-                    Refused("DATA\\PICS.DIR") + "ERROR: Could not open INC for writing!\r\n", "DATA/PICS.DIR"}),
+                    Refused("DATA\\PICS.DIR") + "ERROR: Could not open INC for writing!\r\n", "DATA/PICS.DIR"},
+        RefusedCase{"ReportOverConfigJson", {"/Oconfig.json"}, WriteWwiv5Files, 28,
+                    Refused("CONFIG.JSON"), "config.json"},
+        RefusedCase{"ReportOverDirsJson", {"/ODATA\\dirs.json"}, WriteWwiv5Files, 28,
+                    Refused("DATA\\DIRS.JSON") + "\r\n 0 files processed", "DATA/dirs.json"},
+        RefusedCase{"InclusionFileOverDirsJson", {"/A!DATA\\dirs.json"}, WriteWwiv5Files, 13,
+                    Refused("DATA\\DIRS.JSON") + "ERROR: Could not open INC for writing!\r\n", "DATA/dirs.json"}),
     [](const auto& info) { return info.param.name; });
 
 // The inclusion file the run is to read is what /A and /A! make: it is not refused.

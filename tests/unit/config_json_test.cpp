@@ -1,10 +1,12 @@
 // config.json of a WWIV 5 board: its four texts into the configuration record, the failures of a
-// damaged file, and the choice between CONFIG.DAT and config.json.
+// damaged file, the choice between CONFIG.DAT and config.json, and the load of either.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "common/config_dat.h"
 #include "common/config_json.h"
 #include "platform/folder_cache.h"
 #include "platform/in_file.h"
@@ -152,6 +154,47 @@ TEST(ConfigJson, BoardConfigFileTakesConfigDatFirst) {
   bbswriter::WriteFile(dir / "config.dat", "");
   dosfs::ForgetListings();
   EXPECT_EQ(BoardConfigFile(folder), folder + "CONFIG.DAT");
+}
+
+// The load both programs use: CONFIG.DAT as its record, config.json through its reader, each failure
+// with its reason.
+TEST(BoardConfig, LoadsWhicheverFileItIsGiven) {
+  e2e::TempDir dir;
+  const std::string folder = dir.path().string() + "/";
+  bbswriter::ConfigRec old;
+  old.datadir = "DATA\\";
+  old.systemname = "Old Board";
+  bbswriter::WriteFile(dir / "CONFIG.DAT", bbswriter::EncodeConfig(old));
+  bbswriter::WriteFile(dir / "config.json", ConfigJson(kFull));
+  bbswriter::WriteFile(dir / "damaged" / "config.json", ConfigJson("\"datadir\": []"));
+  dosfs::ForgetListings();
+  struct Case {
+    std::string file;
+    const char* datadir;  // nothing read: null
+    const char* why;
+  };
+  const Case cases[] = {
+      {folder + "CONFIG.DAT", "DATA\\", ""},
+      {folder + "config.json", "data/", ""},
+      {folder + "damaged/config.json", nullptr, "\"datadir\" is not a text"},
+      {folder + "missing/config.json", nullptr, "cannot be opened"},
+      {folder + "missing/CONFIG.DAT", nullptr, "cannot be opened"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.file);
+    std::string why;
+    std::optional<ConfigRec> read = LoadBoardConfig(k.file, dosfs::Sharing::DenyReadWrite, 0, &why);
+    if (!k.datadir) {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(why, k.why);
+      continue;
+    }
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(read->datadir, k.datadir);
+    EXPECT_EQ(read->systemname, k.file.ends_with("CONFIG.DAT") ? "Old Board" : "The Alcove");
+  }
+  EXPECT_TRUE(IsConfigJson(folder + "config.json"));
+  EXPECT_FALSE(IsConfigJson(folder + "CONFIG.DAT"));
 }
 
 }  // namespace
