@@ -125,11 +125,19 @@ struct Directories {
   std::vector<ShownDirectory> shown;  // in table order
 };
 
+// The most directories the walk holds: a table's numbers are 16 bits on every WWIV, and a damaged or
+// sparse DIRS.DAT of gigabytes must not be held whole.
+constexpr uint32_t kMostWalked = 65535;
+
 // The records of the table, read at once: the file is closed before the operator is asked anything,
 // so that a lister on another node is never kept from it while the walk waits for keys.
-void ReadRecords(DirectoryTable& table, std::vector<ShownDirectory>* shown) {
+void ReadRecords(RunLog& log, const std::string& path, DirectoryTable& table, std::vector<ShownDirectory>* shown) {
+  const uint32_t count = std::min(table.Count(), kMostWalked);
+  if (count < table.Count())
+    log.Log("ERR: %s holds %u directories; the first %u are walked.", path.c_str(), table.Count(), count);
+  shown->reserve(count);
   DirectoryRec d;
-  for (uint32_t i = 0; i < table.Count(); ++i) {
+  for (uint32_t i = 0; i < count; ++i) {
     ShownDirectory& s = shown->emplace_back();
     if (!table.Record(i, &d)) continue;  // a short read shows nothing
     Keep(s.filename, d.filename);
@@ -168,7 +176,7 @@ Directories ReadDirectoryTable(RunLog& log) {
     log.Log("ERROR: Could not open %s for reading!", file.path.c_str());
     return found;
   }
-  ReadRecords(*table, &found.shown);
+  ReadRecords(log, file.path, *table, &found.shown);
   found.read = true;
   return found;
 }

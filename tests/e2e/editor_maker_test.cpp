@@ -230,6 +230,26 @@ TEST(EditorMaker, TheWalkOnTheScreen) {
   EXPECT_NE(screens[7][1].find("Vantrix Configuration Editor"), std::string::npos);
 }
 
+// A table of more directories than any WWIV numbers (here a DIRS.DAT grown to 70,000 empty
+// records) is walked as its first 65,535, with a line that says so, and never held whole.
+TEST(EditorMaker, AHugeTableIsWalkedAsItsFirstDirectories) {
+  e2e::TempDir dir;
+  WriteBbs(dir.path(), 2);
+  fs::resize_file(dir / "DATA" / "DIRS.DAT", 70000 * 141);
+  bbswriter::WriteFile(dir / "VANTRIX.INI", Ini("VANTRIX.INC"));
+  e2e::RunResult r = e2e::RunEditor(dir.path(), "/\rYQ");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(e2e::ReadFile(dir / "VANTRIX.LOG")
+                .find("ERR: DATA\\DIRS.DAT holds 70000 directories; the first 65535 are walked."),
+            std::string::npos)
+      << e2e::ReadFile(dir / "VANTRIX.LOG");
+  auto screens = e2e::Screens(r.screens);
+  ASSERT_GE(screens.size(), 4u);
+  const std::string bar = "\xE2\x95\x91";
+  EXPECT_EQ(screens[2][10], bar + std::string(33, ' ') + "1 of 65535" + std::string(35, ' ') + bar);
+  EXPECT_EQ(screens[3][10], bar + std::string(33, ' ') + "2 of 65535" + std::string(35, ' ') + bar);
+}
+
 // With /DEBUG the backup copy logs the command line that would make it, as a child program's does.
 TEST(EditorMaker, TheBackupCopyIsTracedWithDebug) {
   e2e::TempDir dir;
