@@ -3,11 +3,15 @@
 #include "lister/pass.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "common/existence.h"
 #include "common/format.h"
@@ -27,7 +31,9 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/folder_cache.h"
+#include "platform/file_layer.h"
 #include "platform/in_file.h"
+#include "platform/workers.h"
 
 namespace {
 
@@ -112,6 +118,31 @@ std::unordered_set<std::string> LoadInclusionFile(const Pass& pass, DirectoryTab
   return LoadInclusion(*inclusion, directories);
 }
 
+// F flips quiet mode; any other key but an extended one stops the run after this record.
+void PollKeyboard(PassState& state, FileFields& fields, const UploadsRec& rec, const Totals& totals) {
+  platform::Console& con = platform::TheConsole();
+  if (!con.KbHit()) return;
+  int key = con.GetKey();
+  if (key == 'F' || key == 'f') {
+    fields.Draw(rec, totals);
+    state.quiet = !state.quiet;
+    if (state.quiet)
+      ShowQuietLine();
+    else
+      Cover_Up(3, 25, 77, 0);
+    con.Present();  // the answer to a key is shown at once, not with the next frame
+  } else if (key >= 0 && key < platform::kExtendedKey) {
+    state.Abort = true;
+  }
+}
+
+// What became of one record of the file loop.
+enum class RecordStep : uint8_t {
+  kExamined,  // read and examined (and listed, when accepted)
+  kUnread,    // could not be read in full; the next one may be
+  kEnd,       // a header count above the records present: nothing further can be read either
+};
+
 // One selected directory's records, examined in order and the accepted ones listed.
 class DirectoryLister {
  public:
@@ -129,9 +160,11 @@ class DirectoryLister {
         real_sizes_(dir_file, dir.path, number_files) {}
 
   void ListFiles();
+  // Record r, examined and, when accepted, listed.
+  RecordStep Step(uint64_t r);
+  const UploadsRec& record() const { return rec_; }
 
  private:
-  void PollKeyboard();
   uint32_t ExamineRecord(const uint8_t* raw, uint64_t r);
   bool Accepted();
   void ListRecord(uint32_t Size);
@@ -155,39 +188,23 @@ void DirectoryLister::ListFiles() {
   platform::Console& con = platform::TheConsole();
   for (uint64_t r = 1; r <= NumberFiles && !state_.Abort; ++r) {
     if (fields_.Pending() && con.FrameDue()) fields_.Draw(rec_, pass_.totals);
-    PollKeyboard();
+    PollKeyboard(state_, fields_, rec_, pass_.totals);
     if (!state_.quiet) {
       state_.elapsed.Show(pass_.totals);
       Progress(0x2C, 66, 12, static_cast<int16_t>(r), static_cast<int16_t>(NumberFiles + 1));
     }
-    const uint8_t* raw;
-    if (!records_.Read(r, &raw)) {
-      // A header count above the records present: nothing further can be read either.
-      if (dir_file_.Length() < (r + 1) * kUploadsRecSize) break;
-      continue;
-    }
-    const uint32_t Size = ExamineRecord(raw, r);
-    if (Accepted()) ListRecord(Size);
+    if (Step(r) == RecordStep::kEnd) break;
   }
   fields_.Draw(rec_, pass_.totals);
 }
 
-// F flips quiet mode; any other key but an extended one stops the run after this record.
-void DirectoryLister::PollKeyboard() {
-  platform::Console& con = platform::TheConsole();
-  if (!con.KbHit()) return;
-  int key = con.GetKey();
-  if (key == 'F' || key == 'f') {
-    fields_.Draw(rec_, pass_.totals);
-    state_.quiet = !state_.quiet;
-    if (state_.quiet)
-      ShowQuietLine();
-    else
-      Cover_Up(3, 25, 77, 0);
-    con.Present();  // the answer to a key is shown at once, not with the next frame
-  } else if (key >= 0 && key < platform::kExtendedKey) {
-    state_.Abort = true;
-  }
+RecordStep DirectoryLister::Step(uint64_t r) {
+  const uint8_t* raw;
+  if (!records_.Read(r, &raw))
+    return dir_file_.Length() < (r + 1) * kUploadsRecSize ? RecordStep::kEnd : RecordStep::kUnread;
+  const uint32_t Size = ExamineRecord(raw, r);
+  if (Accepted()) ListRecord(Size);
+  return RecordStep::kExamined;
 }
 
 // The record decoded, its size (from the disk with /Z), and its fields for the screen.
@@ -289,9 +306,247 @@ std::unique_ptr<ExtIndex> OpenExtended(const Pass& pass, const DirectoryRec& dir
   return f ? std::make_unique<ExtIndex>(std::move(f)) : nullptr;
 }
 
+
+// ---- Directories listed ahead on the worker threads
+//
+// Without /X, /Z and GIF lines a directory's records need nothing of the file layer or the log, so
+// the directories after the one being listed are listed ahead into memory by the pool's threads.
+// The pass's own thread then goes through each one's records as it would have listed them (keys,
+// status screen, totals) and puts the bytes made into the report and the list in table order.
+
+// The name no record can have: the first record of a directory listed ahead is examined as if the
+// record before it had another name, and the pass decides when it comes.
+const std::string kNoName(2 * kDescriptionBytes, '\x01');
+
+// A directory's records listed ahead: what each record's step left, and the bytes they made.
+struct MadeAhead {
+  struct Step {
+    RecordStep step;
+    bool listed;
+    uint32_t size;        // the size shown, in k
+    uint32_t bytes;       // what it added to the total bytes
+    uint64_t report_end;  // the report's and the list's bytes up to the end of this record
+    uint64_t list_end;
+  };
+  uint32_t number_files = 0;
+  bool extended = false;   // the .EXT file was there
+  std::vector<Step> steps;  // records 1 on, up to the last one examined or the end
+  std::string report, list;
+  bool examined = false;   // a record was examined
+  std::string first_name;  // the stored name of the first record examined
+  std::string last_name;   // and of the last
+};
+
+// The files of a directory to be listed ahead, opened on the pass's thread.
+struct AheadFiles {
+  DirectoryRec dir;
+  bool cdrom = false;
+  uint32_t number_files = 0;
+  std::unique_ptr<dosfs::InFile> dir_file, ext_file;
+};
+
+MadeAhead ListAhead(const Pass& pass, AheadFiles files) {
+  RunLog log(pass.log.style());  // never opened: nothing on this path logs
+  std::unique_ptr<ReportWriter> writer =
+      pass.writer.InMemory(log, pass.options.INI.FileBBS && !files.cdrom);
+  Totals totals;
+  const Pass ahead{pass.options, pass.syscfg, log, pass.remote, *writer, totals};
+  PassState state;
+  state.Compare = kNoName;
+  state.quiet = true;
+  std::unique_ptr<ExtIndex> ext;
+  if (files.ext_file) ext = std::make_unique<ExtIndex>(std::move(files.ext_file));
+  MadeAhead made;
+  made.number_files = files.number_files;
+  made.extended = ext != nullptr;
+  RecordReader records(*files.dir_file, kUploadsRecSize);
+  DirectoryLister lister(ahead, state, files.dir, files.cdrom, *files.dir_file, records, files.number_files, ext.get());
+  TextFile& report = writer->report();
+  TextFile* list = writer->files_bbs();
+  for (uint64_t r = 1; r <= files.number_files; ++r) {
+    const uint32_t count = totals.TotalFileCount, bytes = totals.TotalByteSize;
+    const RecordStep step = lister.Step(r);
+    uint32_t size = 0;
+    if (step == RecordStep::kExamined) {
+      size = static_cast<uint32_t>(lister.record().numbytes >> 10);
+      if (!made.examined) made.first_name = lister.record().filename;
+      made.examined = true;
+    }
+    made.steps.push_back({step, totals.TotalFileCount != count, size, totals.TotalByteSize - bytes, report.Size(),
+                          list ? list->Size() : 0});
+    if (step == RecordStep::kEnd) break;
+  }
+  made.last_name = state.Compare;
+  made.report = report.TakeText();
+  if (list) made.list = list->TakeText();
+  return made;
+}
+
+// The directories listed ahead, in table order: as many as the pool has threads and twice that in
+// flight, and no more records than kRecords among them, so memory stays small at any size.
+class AheadWindow {
+ public:
+  AheadWindow(const Pass& pass, const std::unordered_set<std::string>& included, DirectoryTable& table)
+      : pass_(pass), included_(included), table_(table) {
+    const IniRec& ini = pass.options.INI;
+    if (ini.GetRealSize || ini.Xistance || ini.GIFresolution) return;
+    if (platform::ThreadCount() < 2) return;
+    pool_ = &dosfs::FileLayer::Current().workers().Pool();
+    slots_limit_ = 2 * pool_->size();
+  }
+  ~AheadWindow() {  // the threads are done with the pass before it goes
+    for (Slot& slot : slots_)
+      if (slot.made.valid()) slot.made.wait();
+  }
+  AheadWindow(const AheadWindow&) = delete;
+  AheadWindow& operator=(const AheadWindow&) = delete;
+
+  // Directory d's records listed ahead, if they were; the window is then filled again beyond it.
+  std::optional<MadeAhead> Take(uint32_t d) {
+    Fill(d);
+    while (!slots_.empty() && slots_.front().d < d) Drop();  // one the pass did not come to after all
+    if (slots_.empty() || slots_.front().d != d) return std::nullopt;
+    Slot slot = std::move(slots_.front());
+    slots_.pop_front();
+    records_ -= slot.records;
+    MadeAhead made = slot.made.get();
+    Fill(d + 1);
+    return made;
+  }
+
+ private:
+  static constexpr uint64_t kRecords = 1 << 16;
+  struct Slot {
+    uint32_t d;
+    uint32_t records;
+    std::future<MadeAhead> made;
+  };
+
+  void Fill(uint32_t from) {
+    if (!pool_) return;
+    if (from > next_) {
+      next_ = from;
+      held_.reset();
+    }
+    DirectoryRec dir;
+    while (slots_.size() < slots_limit_ && next_ < table_.Count()) {
+      const uint32_t d = next_;
+      if (!held_) {
+        if (!table_.Record(d, &dir) || !Selected(pass_.options, included_, dir)) {
+          ++next_;
+          continue;
+        }
+        held_ = Open(dir);
+      }
+      if (!held_->dir_file) {  // listed as it comes, with what it logs
+        held_.reset();
+        ++next_;
+        continue;
+      }
+      if (!slots_.empty() && records_ + held_->number_files > kRecords) return;
+      ++next_;
+      records_ += held_->number_files;
+      slots_.push_back({d, held_->number_files,
+                        pool_->Submit([pass = pass_, f = std::move(*held_)]() mutable { return ListAhead(pass, std::move(f)); })});
+      held_.reset();
+    }
+  }
+
+  void Drop() {
+    records_ -= slots_.front().records;
+    slots_.front().made.wait();
+    slots_.pop_front();
+  }
+
+  // The directory's files as the pass will open them, without a word to the log; nothing when the
+  // pass will have something to log about them, or little to list.
+  AheadFiles Open(const DirectoryRec& dir) {
+    AheadFiles files;
+    const Options& options = pass_.options;
+    files.dir_file = dosfs::InFile::Open(pass_.syscfg.datadir + dir.filename + ".DIR",
+                                         BinarySharing(options, dosfs::Sharing::DenyWrite));
+    if (!files.dir_file) return files;
+    RecordReader records(*files.dir_file, kUploadsRecSize);
+    const uint8_t* header;
+    files.number_files = records.Read(0, &header) ? DecodeUploadsRec(header).numbytes : 0;
+    if (files.number_files == 0 || files.number_files > kRecords) {
+      files.dir_file.reset();
+      return files;
+    }
+    files.dir = dir;
+    files.cdrom = IsCdrom(options, dir);
+    if (options.INI.Extended)
+      files.ext_file = dosfs::InFile::Open(pass_.syscfg.datadir + dir.filename + ".EXT",
+                                           BinarySharing(options, dosfs::Sharing::DenyNone));
+    return files;
+  }
+
+  const Pass& pass_;
+  const std::unordered_set<std::string>& included_;
+  DirectoryTable& table_;
+  platform::JobPool* pool_ = nullptr;
+  size_t slots_limit_ = 0;
+  std::deque<Slot> slots_;
+  uint64_t records_ = 0;  // in the slots
+  uint32_t next_ = 0;     // the first directory not yet looked at
+  std::optional<AheadFiles> held_;  // its files, when the window had no room for them
+};
+
+// The file loop of a directory listed ahead, as ListFiles goes through it: the keys, the status
+// screen and the totals record by record, and the bytes of the records gone through put out.
+void ReplayAhead(const Pass& pass, PassState& state, const dosfs::InFile& dir_file, const MadeAhead& made) {
+  platform::Console& con = platform::TheConsole();
+  Totals& totals = pass.totals;
+  RecordReader records(dir_file, kUploadsRecSize);  // the records the status screen shows
+  UploadsRec rec;
+  FileFields fields;
+  uint64_t report_from = 0, list_from = 0;  // the bytes not yet put out, up to the record gone through
+  uint64_t report_to = 0, list_to = 0;
+  bool first = true;
+  for (uint64_t r = 1; r <= made.number_files && !state.Abort; ++r) {
+    if (fields.Pending() && con.FrameDue()) fields.Draw(rec, totals);
+    PollKeyboard(state, fields, rec, totals);
+    if (!state.quiet) {
+      state.elapsed.Show(totals);
+      Progress(0x2C, 66, 12, static_cast<int16_t>(r), static_cast<int16_t>(made.number_files + 1));
+    }
+    const MadeAhead::Step& step = made.steps[r - 1];
+    if (step.step == RecordStep::kEnd) break;
+    bool listed = step.listed;
+    if (step.step == RecordStep::kExamined) {
+      if (!state.quiet) {
+        const uint8_t* raw;
+        if (records.Read(r, &raw)) DecodeUploadsRec(raw, &rec, pass.options.INI.LongForm);
+        fields.Record(r, step.size);
+      }
+      if (first && state.Compare == made.first_name) {
+        // The same name as the last record before it: not listed after all.
+        pass.writer.PutMade(std::string_view(made.report).substr(report_from, report_to - report_from),
+                            std::string_view(made.list).substr(list_from, list_to - list_from));
+        report_from = step.report_end;
+        list_from = step.list_end;
+        listed = false;
+      }
+      first = false;
+    }
+    report_to = step.report_end;
+    list_to = step.list_end;
+    if (listed) {
+      ++totals.TotalFileCount;
+      totals.TotalByteSize += step.bytes;
+      if (!state.quiet) fields.Totals();
+    }
+  }
+  pass.writer.PutMade(std::string_view(made.report).substr(report_from, report_to - report_from),
+                      std::string_view(made.list).substr(list_from, list_to - list_from));
+  if (!state.Abort && !first) state.Compare = made.last_name;
+  fields.Draw(rec, totals);
+}
+
 // A directory that passed the selections: its .DIR file, FILES.BBS, banner, .EXT file and records.
 void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
-                   const std::unordered_set<std::string>& included, DirectoryTable& table, uint32_t d) {
+                   const std::unordered_set<std::string>& included, DirectoryTable& table, uint32_t d,
+                   std::optional<MadeAhead> made) {
   const IniRec& ini = pass.options.INI;
   ReportWriter& writer = pass.writer;
   // The last list is in place before anything is looked up in its folder.
@@ -315,11 +570,18 @@ void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
   std::unique_ptr<ExtIndex> ext;
   if (NumberFiles > 0) {
     writer.WriteDirectoryBanner(dir, NumberFiles, CDR);
-    if (ini.Extended) ext = OpenExtended(pass, dir);
+    // The .EXT file was looked for when the directory was listed ahead; its test logs nothing.
+    if (made && made->number_files != NumberFiles) made.reset();
+    if (ini.Extended && !made) ext = OpenExtended(pass, dir);
+  } else {
+    made.reset();
   }
   Cover_Up(66, 12, 10, 2);  // the file progress bar
 
-  DirectoryLister(pass, state, dir, CDR, *dir_file, records, NumberFiles, ext.get()).ListFiles();
+  if (made)
+    ReplayAhead(pass, state, *dir_file, *made);
+  else
+    DirectoryLister(pass, state, dir, CDR, *dir_file, records, NumberFiles, ext.get()).ListFiles();
   writer.CloseFilesBBS();
 }
 
@@ -349,6 +611,7 @@ void DirectoryPass(const Options& options, const ConfigRec& syscfg, RunLog& log,
   totals.StartTime = date_to_daten();
 
   const uint32_t NumberDirectories = table->Count();
+  AheadWindow ahead(pass, included, *table);
   DirectoryRec dir;
   for (uint32_t d = 0; d < NumberDirectories && !state.Abort; ++d) {
     if (remote.OnLine)
@@ -359,7 +622,7 @@ void DirectoryPass(const Options& options, const ConfigRec& syscfg, RunLog& log,
     }
     if (!table->Record(d, &dir)) continue;
     if (!Selected(options, included, dir)) continue;
-    ListDirectory(pass, state, dir, included, *table, d);
+    ListDirectory(pass, state, dir, included, *table, d, ahead.Take(d));
   }
 
   writer.SettleFilesBBS();

@@ -52,6 +52,18 @@ void ReportWriter::WriteBoth(const std::string& report_text) {
     files_bbs_->Put(StripColor(report_text));
 }
 
+std::unique_ptr<ReportWriter> ReportWriter::InMemory(RunLog& log, bool list) const {
+  auto made = std::make_unique<ReportWriter>(options_, syscfg_, log, guard_);
+  made->report_ = TextFile::InMemory();
+  if (list) made->files_bbs_ = TextFile::InMemory();
+  return made;
+}
+
+void ReportWriter::PutMade(std::string_view report_text, std::string_view files_bbs_text) {
+  report_->PutPlain(report_text);
+  if (files_bbs_) files_bbs_->PutPlain(files_bbs_text);
+}
+
 void ReportWriter::WriteReportHeader() {
   TextFile& r = *report_;
   const ConfigRec& cfg = syscfg_;

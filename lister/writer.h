@@ -26,6 +26,9 @@ class ReportWriter {
   ReportWriter& operator=(const ReportWriter&) = delete;
 
   const Options& options() const { return options_; }
+  // A writer of the same run whose report (and, with `list`, FILES.BBS list) is kept in memory and
+  // logs to `log`: a directory's lines made on a worker thread.
+  std::unique_ptr<ReportWriter> InMemory(RunLog& log, bool list) const;
 
   // The report INI.OutFile, created or with /+ appended to, after its log line; false when it is
   // refused or cannot be opened.
@@ -33,6 +36,10 @@ class ReportWriter {
   // A report made elsewhere (tests).
   void UseReport(std::unique_ptr<TextFile> report) { report_ = std::move(report); }
   TextFile& report() { return *report_; }
+  TextFile* files_bbs() { return files_bbs_.get(); }
+  // Lines another writer made ahead, as they stand: into the report, and into the list when there
+  // is one.
+  void PutMade(std::string_view report_text, std::string_view files_bbs_text);
   void WriteReportHeader();
   void WriteReportTotals(const Totals& totals);
   void FlushReport() { report_->Flush(); }

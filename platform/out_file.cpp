@@ -301,6 +301,19 @@ OutFile::OutFile(int fd, std::string final_path, std::string temp_path)
 
 OutFile::~OutFile() { Discard(); }
 
+std::unique_ptr<OutFile> OutFile::InMemory() {
+  std::unique_ptr<OutFile> file(new OutFile(-1, std::string(), std::string()));
+  file->in_memory_ = true;
+  return file;
+}
+
+std::string OutFile::TakeHeld() {
+  Spill();
+  std::string taken;
+  taken.swap(held_);
+  return taken;
+}
+
 void OutFile::WriteInBackground() {
   if (fd_ < 0 || behind_) return;
   spare_.reset(new char[kBufferBytes]);
@@ -320,6 +333,10 @@ void OutFile::WriteLarge(const void* data, size_t n) {
 }
 
 void OutFile::WriteOut(const char* p, size_t n) {
+  if (in_memory_) {
+    held_.append(p, n);
+    return;
+  }
   if (fd_ < 0 || error_) return;
   error_ = platform::WriteAll(fd_, p, n);
 }

@@ -49,6 +49,8 @@ class OutFile {
  public:
   static std::unique_ptr<OutFile> Create(std::string_view dos_path, int* err = nullptr);
   static std::unique_ptr<OutFile> Append(std::string_view dos_path, int* err = nullptr);
+  // Bytes kept in memory, for a worker thread to make text that the program's own thread writes.
+  static std::unique_ptr<OutFile> InMemory();
   ~OutFile();  // an uncommitted temporary file is removed
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
@@ -68,6 +70,9 @@ class OutFile {
     return buffer_.get() + used_;
   }
   void Wrote(size_t k) { used_ += k; }
+  // Of a file in memory: the bytes written so far, and all of them taken out (the file is then empty).
+  uint64_t Size() const { return held_.size() + used_; }
+  std::string TakeHeld();
   bool Flush();  // everything written so far is in the file
   // From now on a full buffer is written by a thread of its own while the next one is filled (for
   // a large file written at length). Errors then show at Flush, Commit or Discard.
@@ -100,6 +105,8 @@ class OutFile {
   int error_ = 0;
   std::unique_ptr<platform::WriteBehind> behind_;
   std::unique_ptr<char[]> spare_;  // filled while the writer has buffer_'s old bytes
+  bool in_memory_ = false;
+  std::string held_;  // in memory: what left the buffer
 };
 
 // Starts making, on a background thread, the temporary file that OutFile::Create(dos_path) will soon
