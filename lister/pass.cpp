@@ -22,6 +22,7 @@
 #include "lister/ext_index.h"
 #include "lister/extended_descriptions.h"
 #include "lister/filenames.h"
+#include "lister/gif.h"
 #include "lister/inclusion.h"
 #include "lister/read_ahead.h"
 #include "lister/record_reader.h"
@@ -31,6 +32,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/folder_cache.h"
+#include "platform/folder_sizes.h"
 #include "platform/file_layer.h"
 #include "platform/in_file.h"
 #include "platform/workers.h"
@@ -141,6 +143,7 @@ enum class RecordStep : uint8_t {
   kExamined,  // read and examined (and listed, when accepted)
   kUnread,    // could not be read in full; the next one may be
   kEnd,       // a header count above the records present: nothing further can be read either
+  kUnanswered,  // listed ahead: a question only the pass's own thread can answer
 };
 
 // One selected directory's records, examined in order and the accepted ones listed.
@@ -163,11 +166,23 @@ class DirectoryLister {
   // Record r, examined and, when accepted, listed.
   RecordStep Step(uint64_t r);
   const UploadsRec& record() const { return rec_; }
+  uint32_t size() const { return size_; }  // of the record examined last, as listed
+  // Listed ahead on a worker thread, the log's lines kept in `lines`: the files are looked up
+  // through `probe`, and a name it cannot answer for ends the steps (kUnanswered).
+  void ListAheadIn(dosfs::FolderProbe* probe, const std::vector<std::string>* lines) {
+    ahead_ = true;
+    probe_ = probe;
+    lines_ = lines;
+  }
+  // Listed ahead: the log's lines kept when record r's examination was done.
+  size_t examined_lines() const { return examined_lines_; }
 
  private:
   uint32_t ExamineRecord(const uint8_t* raw, uint64_t r);
   bool Accepted();
   void ListRecord(uint32_t Size);
+  bool ListedExist();
+  void WriteGIFLineAhead();
 
   const Pass& pass_;
   const IniRec& ini_;
@@ -182,6 +197,12 @@ class DirectoryLister {
   UploadsRec rec_;             // the record examined; the pending fields are of it
   std::string file_path_;      // with /X or /Z: the folder and the stored name without its blanks
   FileFields fields_;
+  bool ahead_ = false;
+  dosfs::FolderProbe* probe_ = nullptr;  // listed ahead with /X or /Z
+  bool unanswered_ = false;
+  const std::vector<std::string>* lines_ = nullptr;
+  size_t examined_lines_ = 0;
+  uint32_t size_ = 0;
 };
 
 void DirectoryLister::ListFiles() {
@@ -203,8 +224,10 @@ RecordStep DirectoryLister::Step(uint64_t r) {
   if (!records_.Read(r, &raw))
     return dir_file_.Length() < (r + 1) * kUploadsRecSize ? RecordStep::kEnd : RecordStep::kUnread;
   const uint32_t Size = ExamineRecord(raw, r);
+  if (unanswered_) return RecordStep::kUnanswered;
+  if (lines_) examined_lines_ = lines_->size();
   if (Accepted()) ListRecord(Size);
-  return RecordStep::kExamined;
+  return unanswered_ ? RecordStep::kUnanswered : RecordStep::kExamined;
 }
 
 // The record decoded, its size (from the disk with /Z), and its fields for the screen.
@@ -220,14 +243,24 @@ uint32_t DirectoryLister::ExamineRecord(const uint8_t* raw, uint64_t r) {
   if (ini_.GetRealSize && !CDR) {
     // The existence test and the size from one stat: a folder exists but has no size.
     int err = 0;
-    std::optional<uint64_t> bytes =
-        real_sizes_.Size(r, std::string_view(file_path_).substr(dir_.path.size()), &err);
+    std::optional<uint64_t> bytes;
+    const std::string_view name = std::string_view(file_path_).substr(dir_.path.size());
+    if (!ahead_) {
+      bytes = real_sizes_.Size(r, name, &err);
+    } else if (uint64_t b = 0; std::optional<int> e = probe_->FileSize(name, &b)) {
+      if (*e == 0) bytes = b;
+      err = *e;
+    } else {
+      unanswered_ = true;
+      return 0;
+    }
     if (bytes)
       Size = static_cast<uint32_t>(*bytes / 1024);
     else if (ExistenceResult(pass_.log, file_path_, err == EISDIR ? 0 : err))
       pass_.log.Log("ERR: Can't get file's TRUE file size. (%s)", file_path_.c_str());
   }
   if (!state_.quiet) fields_.Record(r, Size);
+  size_ = Size;
   return Size;
 }
 
@@ -254,7 +287,7 @@ void DirectoryLister::ListRecord(uint32_t Size) {
   totals.TotalByteSize += Size;
   char size_digits[16];
   std::string_view size_text = SizeText(Size, size_digits);
-  if (ini_.Xistance && !CDR && !ListedFileExist(pass_.log, file_path_)) {
+  if (ini_.Xistance && !CDR && !ListedExist()) {
     size_text = " N/A ";
     totals.TotalByteSize -= Size;
   }
@@ -263,7 +296,35 @@ void DirectoryLister::ListRecord(uint32_t Size) {
   writer.WriteEntry(rec_, size_text);
   if (ini_.Extended && ext_) AddExtended(writer, rec_.filename, ext_);
   if (ini_.LongForm) writer.WriteLongForm(rec_);
-  if (ini_.GIFresolution) writer.WriteGIFLine(dir_, rec_);
+  if (ini_.GIFresolution) {
+    if (ahead_)
+      WriteGIFLineAhead();
+    else
+      writer.WriteGIFLine(dir_, rec_);
+  }
+}
+
+bool DirectoryLister::ListedExist() {
+  if (!ahead_) return ListedFileExist(pass_.log, file_path_);
+  std::optional<int> err = probe_->ListedAttributes(std::string_view(file_path_).substr(dir_.path.size()));
+  if (!err) unanswered_ = true;
+  return ExistenceResult(pass_.log, file_path_, err.value_or(0));
+}
+
+// WriteGIFLine, with the file looked up through the probe.
+void DirectoryLister::WriteGIFLineAhead() {
+  if (rec_.filename.find(".GIF") == std::string::npos) return;
+  const std::string name = StripSpace(rec_.filename);
+  const std::string path = dir_.path + name;
+  std::optional<int> err = probe_->Attributes(name);
+  std::unique_ptr<dosfs::InFile> f;
+  if (!err || (*err == 0 && !probe_->Open(name, &f))) {
+    unanswered_ = true;
+    return;
+  }
+  if (!ExistenceResult(pass_.log, path, *err)) return;
+  std::string note = GetGIFres(pass_.log, path, f.get());
+  if (note != "!!!") pass_.writer.WriteGIFNote(note);
 }
 
 // The directory's fields on the status screen; what the fields below show is of the last directory
@@ -309,10 +370,12 @@ std::unique_ptr<ExtIndex> OpenExtended(const Pass& pass, const DirectoryRec& dir
 
 // ---- Directories listed ahead on the worker threads
 //
-// Without /X, /Z and GIF lines a directory's records need nothing of the file layer or the log, so
-// the directories after the one being listed are listed ahead into memory by the pool's threads.
-// The pass's own thread then goes through each one's records as it would have listed them (keys,
-// status screen, totals) and puts the bytes made into the report and the list in table order.
+// The directories after the one being listed are listed ahead into memory by the pool's threads;
+// their sizes and existence tests come from a FolderProbe. The pass's own thread then goes through
+// each one's records as it would have listed them (keys, status screen, totals) and puts the bytes
+// made into the report and the list in table order. A directory whose records ask what only the
+// pass's thread can answer (a file not there as named, a GIF line: the file layer and the log) is
+// listed by the pass itself when it comes.
 
 // The name no record can have: the first record of a directory listed ahead is examined as if the
 // record before it had another name, and the pass decides when it comes.
@@ -327,11 +390,14 @@ struct MadeAhead {
     uint32_t bytes;       // what it added to the total bytes
     uint64_t report_end;  // the report's and the list's bytes up to the end of this record
     uint64_t list_end;
+    size_t examined_lines;  // the log's lines up to the end of its examination, and of the record
+    size_t lines_end;
   };
   uint32_t number_files = 0;
-  bool extended = false;   // the .EXT file was there
+  bool unanswered = false;  // a record asked what only the pass's thread can answer
   std::vector<Step> steps;  // records 1 on, up to the last one examined or the end
   std::string report, list;
+  std::vector<std::string> lines;  // for the log
   bool examined = false;   // a record was examined
   std::string first_name;  // the stored name of the first record examined
   std::string last_name;   // and of the last
@@ -343,10 +409,16 @@ struct AheadFiles {
   bool cdrom = false;
   uint32_t number_files = 0;
   std::unique_ptr<dosfs::InFile> dir_file, ext_file;
+  std::unique_ptr<dosfs::FolderProbe> probe;  // with /X, /Z or GIF lines
+  bool log_entries = false, log_debug = false;  // as the run's log has them
 };
 
 MadeAhead ListAhead(const Pass& pass, AheadFiles files) {
-  RunLog log(pass.log.style());  // never opened: nothing on this path logs
+  MadeAhead made;
+  RunLog log(pass.log.style());
+  log.SetEntries(files.log_entries);
+  log.SetOkDebug(files.log_debug);
+  log.KeepLinesIn(&made.lines);
   std::unique_ptr<ReportWriter> writer =
       pass.writer.InMemory(log, pass.options.INI.FileBBS && !files.cdrom);
   Totals totals;
@@ -356,24 +428,28 @@ MadeAhead ListAhead(const Pass& pass, AheadFiles files) {
   state.quiet = true;
   std::unique_ptr<ExtIndex> ext;
   if (files.ext_file) ext = std::make_unique<ExtIndex>(std::move(files.ext_file));
-  MadeAhead made;
   made.number_files = files.number_files;
-  made.extended = ext != nullptr;
   RecordReader records(*files.dir_file, kUploadsRecSize);
   DirectoryLister lister(ahead, state, files.dir, files.cdrom, *files.dir_file, records, files.number_files, ext.get());
+  lister.ListAheadIn(files.probe.get(), &made.lines);
   TextFile& report = writer->report();
   TextFile* list = writer->files_bbs();
   for (uint64_t r = 1; r <= files.number_files; ++r) {
     const uint32_t count = totals.TotalFileCount, bytes = totals.TotalByteSize;
     const RecordStep step = lister.Step(r);
+    if (step == RecordStep::kUnanswered) {
+      made.unanswered = true;
+      return made;
+    }
     uint32_t size = 0;
     if (step == RecordStep::kExamined) {
-      size = static_cast<uint32_t>(lister.record().numbytes >> 10);
+      size = lister.size();
       if (!made.examined) made.first_name = lister.record().filename;
       made.examined = true;
     }
+    const size_t examined_lines = step == RecordStep::kExamined ? lister.examined_lines() : made.lines.size();
     made.steps.push_back({step, totals.TotalFileCount != count, size, totals.TotalByteSize - bytes, report.Size(),
-                          list ? list->Size() : 0});
+                          list ? list->Size() : 0, examined_lines, made.lines.size()});
     if (step == RecordStep::kEnd) break;
   }
   made.last_name = state.Compare;
@@ -382,17 +458,27 @@ MadeAhead ListAhead(const Pass& pass, AheadFiles files) {
   return made;
 }
 
-// The directories listed ahead, in table order: as many as the pool has threads and twice that in
-// flight, and no more records than kRecords among them, so memory stays small at any size.
+// The directories listed ahead, in table order: twice as many as the pool has threads, with about
+// kBytes of text among them (from what the directories listed so far made a record), and none of
+// more than kRecords records, so memory stays small at any size.
 class AheadWindow {
  public:
   AheadWindow(const Pass& pass, const std::unordered_set<std::string>& included, DirectoryTable& table)
       : pass_(pass), included_(included), table_(table) {
-    const IniRec& ini = pass.options.INI;
-    if (ini.GetRealSize || ini.Xistance || ini.GIFresolution) return;
     if (platform::ThreadCount() < 2) return;
     pool_ = &dosfs::FileLayer::Current().workers().Pool();
     slots_limit_ = 2 * pool_->size();
+    const IniRec& ini = pass.options.INI;
+    if (ini.FileBBS && (ini.GetRealSize || ini.Xistance)) {
+      // A folder's list is put in place while the next directory is listed: a folder with the lists
+      // of several directories is looked in by the pass itself, after the list before is in place.
+      std::unordered_set<std::string> seen;
+      DirectoryRec dir;
+      for (uint32_t d = 0; d < table.Count(); ++d)
+        if (table.Record(d, &dir) && Selected(pass.options, included, dir))
+          if (std::optional<std::string> key = dosfs::FolderProbe::Key(dir.path); key && !seen.insert(*key).second)
+            shared_folders_.insert(*key);
+    }
   }
   ~AheadWindow() {  // the threads are done with the pass before it goes
     for (Slot& slot : slots_)
@@ -410,12 +496,19 @@ class AheadWindow {
     slots_.pop_front();
     records_ -= slot.records;
     MadeAhead made = slot.made.get();
+    made_records_ += made.number_files;
+    made_bytes_ += made.report.size() + made.list.size();
     Fill(d + 1);
     return made;
   }
 
  private:
-  static constexpr uint64_t kRecords = 1 << 16;
+  static constexpr uint64_t kRecords = 1 << 15;
+  static constexpr uint64_t kBytes = 24 << 20;
+  uint64_t RecordRoom() const {
+    const uint64_t per_record = made_records_ ? std::max<uint64_t>(64, made_bytes_ / made_records_) : 512;
+    return kBytes / per_record;
+  }
   struct Slot {
     uint32_t d;
     uint32_t records;
@@ -443,7 +536,7 @@ class AheadWindow {
         ++next_;
         continue;
       }
-      if (!slots_.empty() && records_ + held_->number_files > kRecords) return;
+      if (!slots_.empty() && records_ + held_->number_files > RecordRoom()) return;
       ++next_;
       records_ += held_->number_files;
       slots_.push_back({d, held_->number_files,
@@ -475,6 +568,16 @@ class AheadWindow {
     }
     files.dir = dir;
     files.cdrom = IsCdrom(options, dir);
+    files.log_entries = pass_.log.Entries();
+    files.log_debug = pass_.log.OkDebug();
+    if (((options.INI.GetRealSize || options.INI.Xistance) && !files.cdrom) || options.INI.GIFresolution) {
+      std::optional<std::string> key = dosfs::FolderProbe::Key(dir.path);
+      if (key && !shared_folders_.count(*key)) files.probe = dosfs::FolderProbe::Open(dir.path);
+      if (!files.probe) {
+        files.dir_file.reset();
+        return files;
+      }
+    }
     if (options.INI.Extended)
       files.ext_file = dosfs::InFile::Open(pass_.syscfg.datadir + dir.filename + ".EXT",
                                            BinarySharing(options, dosfs::Sharing::DenyNone));
@@ -488,8 +591,10 @@ class AheadWindow {
   size_t slots_limit_ = 0;
   std::deque<Slot> slots_;
   uint64_t records_ = 0;  // in the slots
+  uint64_t made_records_ = 0, made_bytes_ = 0;  // of the directories taken
   uint32_t next_ = 0;     // the first directory not yet looked at
   std::optional<AheadFiles> held_;  // its files, when the window had no room for them
+  std::unordered_set<std::string> shared_folders_;  // with /F and /X or /Z: of several directories
 };
 
 // The file loop of a directory listed ahead, as ListFiles goes through it: the keys, the status
@@ -502,6 +607,7 @@ void ReplayAhead(const Pass& pass, PassState& state, const dosfs::InFile& dir_fi
   FileFields fields;
   uint64_t report_from = 0, list_from = 0;  // the bytes not yet put out, up to the record gone through
   uint64_t report_to = 0, list_to = 0;
+  size_t line = 0;  // the next of the log's lines
   bool first = true;
   for (uint64_t r = 1; r <= made.number_files && !state.Abort; ++r) {
     if (fields.Pending() && con.FrameDue()) fields.Draw(rec, totals);
@@ -512,6 +618,7 @@ void ReplayAhead(const Pass& pass, PassState& state, const dosfs::InFile& dir_fi
     }
     const MadeAhead::Step& step = made.steps[r - 1];
     if (step.step == RecordStep::kEnd) break;
+    for (; line < step.examined_lines; ++line) pass.log.Replay(made.lines[line]);
     bool listed = step.listed;
     if (step.step == RecordStep::kExamined) {
       if (!state.quiet) {
@@ -525,12 +632,14 @@ void ReplayAhead(const Pass& pass, PassState& state, const dosfs::InFile& dir_fi
                             std::string_view(made.list).substr(list_from, list_to - list_from));
         report_from = step.report_end;
         list_from = step.list_end;
+        line = step.lines_end;
         listed = false;
       }
       first = false;
     }
     report_to = step.report_end;
     list_to = step.list_end;
+    for (; line < step.lines_end; ++line) pass.log.Replay(made.lines[line]);
     if (listed) {
       ++totals.TotalFileCount;
       totals.TotalByteSize += step.bytes;
@@ -571,7 +680,7 @@ void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
   if (NumberFiles > 0) {
     writer.WriteDirectoryBanner(dir, NumberFiles, CDR);
     // The .EXT file was looked for when the directory was listed ahead; its test logs nothing.
-    if (made && made->number_files != NumberFiles) made.reset();
+    if (made && (made->number_files != NumberFiles || made->unanswered)) made.reset();
     if (ini.Extended && !made) ext = OpenExtended(pass, dir);
   } else {
     made.reset();

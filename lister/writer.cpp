@@ -237,6 +237,10 @@ void ReportWriter::WriteGIFLine(const DirectoryRec& dir, const UploadsRec& rec) 
   if (!FileExist(log_, path)) return;
   std::string note = GetGIFres(log_, path);
   if (note == "!!!") return;
+  WriteGIFNote(note);
+}
+
+void ReportWriter::WriteGIFNote(const std::string& note) {
   report_->Printf("              %s%s\n", C(5), note.c_str());
   ToFilesBBS(Format("              %s\n", note.c_str()));
 }

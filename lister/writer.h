@@ -64,6 +64,8 @@ class ReportWriter {
   void WriteEntry(const UploadsRec& rec, std::string_view size_text);
   void WriteLongForm(const UploadsRec& rec);
   void WriteGIFLine(const DirectoryRec& dir, const UploadsRec& rec);
+  // The GIF line of a note GetGIFres gave.
+  void WriteGIFNote(const std::string& note);
   // A line of an extended description: in the report after C9, in the list without colour.
   void WriteExtendedLine(std::string_view cleaned);
   // Both the report and, stripped of colour codes, FILES.BBS.

@@ -295,14 +295,14 @@ std::unique_ptr<OutFile> OutFile::Append(std::string_view dos_path, int* err) {
   return std::unique_ptr<OutFile>(new OutFile(fd, *host, std::string()));
 }
 
-OutFile::OutFile(int fd, std::string final_path, std::string temp_path)
-    : fd_(fd), final_path_(std::move(final_path)), temp_path_(std::move(temp_path)),
-      buffer_(new char[kBufferBytes]) {}
+OutFile::OutFile(int fd, std::string final_path, std::string temp_path, size_t capacity)
+    : capacity_(capacity), fd_(fd), final_path_(std::move(final_path)), temp_path_(std::move(temp_path)),
+      buffer_(new char[capacity]) {}
 
 OutFile::~OutFile() { Discard(); }
 
 std::unique_ptr<OutFile> OutFile::InMemory() {
-  std::unique_ptr<OutFile> file(new OutFile(-1, std::string(), std::string()));
+  std::unique_ptr<OutFile> file(new OutFile(-1, std::string(), std::string(), kMemoryBufferBytes));
   file->in_memory_ = true;
   return file;
 }
@@ -322,7 +322,7 @@ void OutFile::WriteInBackground() {
 
 void OutFile::WriteLarge(const void* data, size_t n) {
   Spill();
-  if (n >= kBufferBytes) {
+  if (n >= capacity_) {
     // Written at once rather than through the buffer.
     Settle();
     WriteOut(static_cast<const char*>(data), n);

@@ -56,7 +56,7 @@ class OutFile {
   OutFile& operator=(const OutFile&) = delete;
 
   void Write(const void* data, size_t n) {
-    if (n <= kBufferBytes - used_) {
+    if (n <= capacity_ - used_) {
       std::memcpy(buffer_.get() + used_, data, n);
       used_ += n;
     } else {
@@ -66,7 +66,7 @@ class OutFile {
   void Write(std::string_view s) { Write(s.data(), s.size()); }
   // Room for up to n bytes (n at most 64 KiB) written in place; Wrote(k) then keeps the first k.
   char* Room(size_t n) {
-    if (kBufferBytes - used_ < n) Spill();
+    if (capacity_ - used_ < n) Spill();
     return buffer_.get() + used_;
   }
   void Wrote(size_t k) { used_ += k; }
@@ -89,13 +89,15 @@ class OutFile {
   void Discard();
 
  private:
-  OutFile(int fd, std::string final_path, std::string temp_path);
+  OutFile(int fd, std::string final_path, std::string temp_path, size_t capacity = kBufferBytes);
   void WriteLarge(const void* data, size_t n);  // what does not fit the buffer's free room
   void WriteOut(const char* p, size_t n);       // to the file, unbuffered
   void Spill();                                 // the buffer to the file, or handed to the writer
   void Settle();                                // waits for the writer; takes its error
   bool CommitFile(platform::Workers& workers);  // Commit without the listing cache: any thread
   static constexpr size_t kBufferBytes = 1 << 18;
+  static constexpr size_t kMemoryBufferBytes = (1 << 16) + (1 << 12);  // Room's most and a line
+  const size_t capacity_;  // of buffer_
   int fd_;
   std::string final_path_;
   std::string temp_path_;  // empty when appending
