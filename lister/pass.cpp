@@ -458,8 +458,8 @@ MadeAhead ListAhead(const Pass& pass, AheadFiles files) {
   return made;
 }
 
-// The directories listed ahead, in table order: twice as many as the pool has threads, with about
-// kBytes of text among them (from what the directories listed so far made a record), and none of
+// The directories listed ahead, in table order: twice as many as the pool has threads, at most
+// kSlots, with about kBytes of text among them (from what the directories listed so far made a record), and none of
 // more than kRecords records, so memory stays small at any size.
 class AheadWindow {
  public:
@@ -467,7 +467,7 @@ class AheadWindow {
       : pass_(pass), included_(included), table_(table) {
     if (platform::ThreadCount() < 2) return;
     pool_ = &dosfs::FileLayer::Current().workers().Pool();
-    slots_limit_ = 2 * pool_->size();
+    slots_limit_ = std::min<size_t>(2 * pool_->size(), kSlots);
     const IniRec& ini = pass.options.INI;
     if (ini.FileBBS && (ini.GetRealSize || ini.Xistance)) {
       // A folder's list is put in place while the next directory is listed: a folder with the lists
@@ -480,6 +480,7 @@ class AheadWindow {
             shared_folders_.insert(*key);
     }
   }
+  bool active() const { return pool_ != nullptr; }
   ~AheadWindow() {  // the threads are done with the pass before it goes
     for (Slot& slot : slots_)
       if (slot.made.valid()) slot.made.wait();
@@ -503,6 +504,7 @@ class AheadWindow {
   }
 
  private:
+  static constexpr size_t kSlots = 16;  // each thread at work holds about a megabyte and a half
   static constexpr uint64_t kRecords = 1 << 15;
   static constexpr uint64_t kBytes = 24 << 20;
   uint64_t RecordRoom() const {
@@ -655,7 +657,7 @@ void ReplayAhead(const Pass& pass, PassState& state, const dosfs::InFile& dir_fi
 // A directory that passed the selections: its .DIR file, FILES.BBS, banner, .EXT file and records.
 void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
                    const std::unordered_set<std::string>& included, DirectoryTable& table, uint32_t d,
-                   std::optional<MadeAhead> made) {
+                   std::optional<MadeAhead> made, bool listing_ahead) {
   const IniRec& ini = pass.options.INI;
   ReportWriter& writer = pass.writer;
   // The last list is in place before anything is looked up in its folder.
@@ -666,7 +668,8 @@ void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
   pass.log.Log("\xF9\xF9\xF9Processing: %s", dir.filename.c_str());
   const bool CDR = IsCdrom(pass.options, dir);
   if (ini.FileBBS && !CDR) writer.CreateFilesBBS(dir);
-  ReadAhead(pass.options, included, table, d + 1);
+  // A directory listed ahead reads its folder's listing itself.
+  ReadAhead(pass.options, included, table, d + 1, !listing_ahead);
   if (!state.quiet) ShowDirectoryFields(dir, CDR);
 
   RecordReader records(*dir_file, kUploadsRecSize);
@@ -731,7 +734,7 @@ void DirectoryPass(const Options& options, const ConfigRec& syscfg, RunLog& log,
     }
     if (!table->Record(d, &dir)) continue;
     if (!Selected(options, included, dir)) continue;
-    ListDirectory(pass, state, dir, included, *table, d, ahead.Take(d));
+    ListDirectory(pass, state, dir, included, *table, d, ahead.Take(d), ahead.active());
   }
 
   writer.SettleFilesBBS();

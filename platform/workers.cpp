@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace platform {
@@ -31,7 +32,7 @@ void Workers::CloseLater(int fd) {
 }
 
 JobPool& Workers::Pool() {
-  std::call_once(pool_started_, [&] { pool_ = std::make_unique<JobPool>(ThreadCount()); });
+  std::call_once(pool_started_, [&] { pool_ = std::make_unique<JobPool>(std::min(ThreadCount(), kMostPoolThreads)); });
   return *pool_;
 }
 

@@ -21,9 +21,10 @@ class Workers {
   // Closes fd on a thread of its own: the last close of a large file replaced frees its pages and
   // blocks, which takes a while. Called on any thread.
   void CloseLater(int fd);
-  // The threads that work for the program's own thread side by side, as many as ThreadCount();
-  // started by the first call.
+  // The threads that work for the program's own thread side by side, as many as ThreadCount() up to
+  // kMostPoolThreads (each keeps the memory of its largest jobs); started by the first call.
   JobPool& Pool();
+  static constexpr unsigned kMostPoolThreads = 16;
 
  private:
   struct Thread {
