@@ -38,7 +38,9 @@ class TextFile {
   static std::unique_ptr<TextFile> Create(std::string_view dos_path, int* err = nullptr);
   static std::unique_ptr<TextFile> Append(std::string_view dos_path, int* err = nullptr);
   // Text kept in memory (OutFile::InMemory): its size so far, and the whole of it taken out.
-  static std::unique_ptr<TextFile> InMemory() { return std::unique_ptr<TextFile>(new TextFile(dosfs::OutFile::InMemory())); }
+  static std::unique_ptr<TextFile> InMemory(size_t expected = 0) {
+    return std::unique_ptr<TextFile>(new TextFile(dosfs::OutFile::InMemory(expected)));
+  }
   uint64_t Size() const { return out_->Size(); }
   std::string TakeText() { return out_->TakeHeld(); }
 

@@ -411,6 +411,7 @@ struct AheadFiles {
   std::unique_ptr<dosfs::InFile> dir_file, ext_file;
   std::unique_ptr<dosfs::FolderProbe> probe;  // with /X, /Z or GIF lines
   bool log_entries = false, log_debug = false;  // as the run's log has them
+  size_t report_bytes = 0, list_bytes = 0;       // expected, from the directories before
 };
 
 MadeAhead ListAhead(const Pass& pass, AheadFiles files) {
@@ -420,7 +421,7 @@ MadeAhead ListAhead(const Pass& pass, AheadFiles files) {
   log.SetOkDebug(files.log_debug);
   log.KeepLinesIn(&made.lines);
   std::unique_ptr<ReportWriter> writer =
-      pass.writer.InMemory(log, pass.options.INI.FileBBS && !files.cdrom);
+      pass.writer.InMemory(log, pass.options.INI.FileBBS && !files.cdrom, files.report_bytes, files.list_bytes);
   Totals totals;
   const Pass ahead{pass.options, pass.syscfg, log, pass.remote, *writer, totals};
   PassState state;
@@ -498,7 +499,8 @@ class AheadWindow {
     records_ -= slot.records;
     MadeAhead made = slot.made.get();
     made_records_ += made.number_files;
-    made_bytes_ += made.report.size() + made.list.size();
+    made_report_bytes_ += made.report.size();
+    made_list_bytes_ += made.list.size();
     Fill(d + 1);
     return made;
   }
@@ -506,10 +508,15 @@ class AheadWindow {
  private:
   static constexpr size_t kSlots = 16;  // each thread at work holds about a megabyte and a half
   static constexpr uint64_t kRecords = 1 << 15;
-  static constexpr uint64_t kBytes = 24 << 20;
+  static constexpr uint64_t kBytes = 12 << 20;
   uint64_t RecordRoom() const {
-    const uint64_t per_record = made_records_ ? std::max<uint64_t>(64, made_bytes_ / made_records_) : 512;
+    const uint64_t made = made_report_bytes_ + made_list_bytes_;
+    const uint64_t per_record = made_records_ ? std::max<uint64_t>(64, made / made_records_) : 512;
     return kBytes / per_record;
+  }
+  // The bytes a directory of n records is expected to make, with a tenth more.
+  size_t Expected(uint64_t made_bytes, uint32_t n) const {
+    return made_records_ ? static_cast<size_t>(made_bytes * 11 / 10 / made_records_ * n) : 0;
   }
   struct Slot {
     uint32_t d;
@@ -541,6 +548,8 @@ class AheadWindow {
       if (!slots_.empty() && records_ + held_->number_files > RecordRoom()) return;
       ++next_;
       records_ += held_->number_files;
+      held_->report_bytes = Expected(made_report_bytes_, held_->number_files);
+      held_->list_bytes = Expected(made_list_bytes_, held_->number_files);
       slots_.push_back({d, held_->number_files,
                         pool_->Submit([pass = pass_, f = std::move(*held_)]() mutable { return ListAhead(pass, std::move(f)); })});
       held_.reset();
@@ -593,7 +602,7 @@ class AheadWindow {
   size_t slots_limit_ = 0;
   std::deque<Slot> slots_;
   uint64_t records_ = 0;  // in the slots
-  uint64_t made_records_ = 0, made_bytes_ = 0;  // of the directories taken
+  uint64_t made_records_ = 0, made_report_bytes_ = 0, made_list_bytes_ = 0;  // of the directories taken
   uint32_t next_ = 0;     // the first directory not yet looked at
   std::optional<AheadFiles> held_;  // its files, when the window had no room for them
   std::unordered_set<std::string> shared_folders_;  // with /F and /X or /Z: of several directories

@@ -52,10 +52,11 @@ void ReportWriter::WriteBoth(const std::string& report_text) {
     files_bbs_->Put(StripColor(report_text));
 }
 
-std::unique_ptr<ReportWriter> ReportWriter::InMemory(RunLog& log, bool list) const {
+std::unique_ptr<ReportWriter> ReportWriter::InMemory(RunLog& log, bool list, size_t report_bytes,
+                                                    size_t list_bytes) const {
   auto made = std::make_unique<ReportWriter>(options_, syscfg_, log, guard_);
-  made->report_ = TextFile::InMemory();
-  if (list) made->files_bbs_ = TextFile::InMemory();
+  made->report_ = TextFile::InMemory(report_bytes);
+  if (list) made->files_bbs_ = TextFile::InMemory(list_bytes);
   return made;
 }
 

@@ -26,9 +26,9 @@ class ReportWriter {
   ReportWriter& operator=(const ReportWriter&) = delete;
 
   const Options& options() const { return options_; }
-  // A writer of the same run whose report (and, with `list`, FILES.BBS list) is kept in memory and
-  // logs to `log`: a directory's lines made on a worker thread.
-  std::unique_ptr<ReportWriter> InMemory(RunLog& log, bool list) const;
+  // A writer of the same run whose report (and, with `list`, FILES.BBS list) is kept in memory, with
+  // room for the bytes expected, and logs to `log`: a directory's lines made on a worker thread.
+  std::unique_ptr<ReportWriter> InMemory(RunLog& log, bool list, size_t report_bytes = 0, size_t list_bytes = 0) const;
 
   // The report INI.OutFile, created or with /+ appended to, after its log line; false when it is
   // refused or cannot be opened.

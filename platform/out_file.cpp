@@ -301,9 +301,10 @@ OutFile::OutFile(int fd, std::string final_path, std::string temp_path, size_t c
 
 OutFile::~OutFile() { Discard(); }
 
-std::unique_ptr<OutFile> OutFile::InMemory() {
+std::unique_ptr<OutFile> OutFile::InMemory(size_t expected) {
   std::unique_ptr<OutFile> file(new OutFile(-1, std::string(), std::string(), kMemoryBufferBytes));
   file->in_memory_ = true;
+  file->held_.reserve(expected);
   return file;
 }
 

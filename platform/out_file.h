@@ -50,7 +50,7 @@ class OutFile {
   static std::unique_ptr<OutFile> Create(std::string_view dos_path, int* err = nullptr);
   static std::unique_ptr<OutFile> Append(std::string_view dos_path, int* err = nullptr);
   // Bytes kept in memory, for a worker thread to make text that the program's own thread writes.
-  static std::unique_ptr<OutFile> InMemory();
+  static std::unique_ptr<OutFile> InMemory(size_t expected = 0);  // room kept for `expected` bytes
   ~OutFile();  // an uncommitted temporary file is removed
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
