@@ -570,9 +570,9 @@ class AheadWindow {
     files.dir_file = dosfs::InFile::Open(pass_.syscfg.datadir + dir.filename + ".DIR",
                                          BinarySharing(options, dosfs::Sharing::DenyWrite));
     if (!files.dir_file) return files;
-    RecordReader records(*files.dir_file, kUploadsRecSize);
-    const uint8_t* header;
-    files.number_files = records.Read(0, &header) ? DecodeUploadsRec(header).numbytes : 0;
+    uint8_t header[kUploadsRecSize];
+    files.number_files =
+        files.dir_file->ReadAt(0, header, sizeof header) == sizeof header ? DecodeUploadsRec(header).numbytes : 0;
     if (files.number_files == 0 || files.number_files > kRecords) {
       files.dir_file.reset();
       return files;
@@ -682,8 +682,9 @@ void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
   if (!state.quiet) ShowDirectoryFields(dir, CDR);
 
   RecordReader records(*dir_file, kUploadsRecSize);
-  const uint8_t* header;
-  uint32_t NumberFiles = records.Read(0, &header) ? DecodeUploadsRec(header).numbytes : 0;
+  uint8_t header[kUploadsRecSize];  // read alone: a directory listed ahead needs no more of it here
+  uint32_t NumberFiles =
+      dir_file->ReadAt(0, header, sizeof header) == sizeof header ? DecodeUploadsRec(header).numbytes : 0;
   if (NumberFiles > 0 && !state.quiet)
     ShowField(StatusField::kNumberOfFiles, Format("%-4lu", static_cast<unsigned long>(NumberFiles)));
   pass.log.Log("    Number of files: %lu", static_cast<unsigned long>(NumberFiles));
