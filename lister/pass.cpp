@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -120,12 +121,15 @@ std::unordered_set<std::string> LoadInclusionFile(const Pass& pass, DirectoryTab
   return LoadInclusion(*inclusion, directories);
 }
 
-// F flips quiet mode; any other key but an extended one stops the run after this record.
-void PollKeyboard(PassState& state, FileFields& fields, const UploadsRec& rec, const Totals& totals) {
+// F flips quiet mode; any other key but an extended one stops the run after this record. `ready`,
+// when given, makes `rec` the record the fields are of before they are drawn.
+void PollKeyboard(PassState& state, FileFields& fields, const UploadsRec& rec, const Totals& totals,
+                  const std::function<void()>& ready = {}) {
   platform::Console& con = platform::TheConsole();
   if (!con.KbHit()) return;
   int key = con.GetKey();
   if (key == 'F' || key == 'f') {
+    if (ready) ready();
     fields.Draw(rec, totals);
     state.quiet = !state.quiet;
     if (state.quiet)
@@ -615,14 +619,23 @@ void ReplayAhead(const Pass& pass, PassState& state, const dosfs::InFile& dir_fi
   Totals& totals = pass.totals;
   RecordReader records(dir_file, kUploadsRecSize);  // the records the status screen shows
   UploadsRec rec;
+  uint64_t rec_number = 0, decoded = 0;  // the record the fields are of, and the one in rec
+  auto ready = [&] {                     // read only when the fields are drawn
+    const uint8_t* raw;
+    if (rec_number != decoded && records.Read(rec_number, &raw)) DecodeUploadsRec(raw, &rec, pass.options.INI.LongForm);
+    decoded = rec_number;
+  };
   FileFields fields;
   uint64_t report_from = 0, list_from = 0;  // the bytes not yet put out, up to the record gone through
   uint64_t report_to = 0, list_to = 0;
   size_t line = 0;  // the next of the log's lines
   bool first = true;
   for (uint64_t r = 1; r <= made.number_files && !state.Abort; ++r) {
-    if (fields.Pending() && con.FrameDue()) fields.Draw(rec, totals);
-    PollKeyboard(state, fields, rec, totals);
+    if (fields.Pending() && con.FrameDue()) {
+      ready();
+      fields.Draw(rec, totals);
+    }
+    PollKeyboard(state, fields, rec, totals, ready);
     if (!state.quiet) {
       state.elapsed.Show(totals);
       Progress(0x2C, 66, 12, static_cast<int16_t>(r), static_cast<int16_t>(made.number_files + 1));
@@ -633,8 +646,7 @@ void ReplayAhead(const Pass& pass, PassState& state, const dosfs::InFile& dir_fi
     bool listed = step.listed;
     if (step.step == RecordStep::kExamined) {
       if (!state.quiet) {
-        const uint8_t* raw;
-        if (records.Read(r, &raw)) DecodeUploadsRec(raw, &rec, pass.options.INI.LongForm);
+        rec_number = r;
         fields.Record(r, step.size);
       }
       if (first && state.Compare == made.first_name) {
@@ -660,6 +672,7 @@ void ReplayAhead(const Pass& pass, PassState& state, const dosfs::InFile& dir_fi
   pass.writer.PutMade(std::string_view(made.report).substr(report_from, report_to - report_from),
                       std::string_view(made.list).substr(list_from, list_to - list_from));
   if (!state.Abort && !first) state.Compare = made.last_name;
+  ready();
   fields.Draw(rec, totals);
 }
 
