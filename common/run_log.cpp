@@ -14,6 +14,10 @@ bool RunLog::Open(std::string_view dos_path) {
 void RunLog::Close() { file_.reset(); }
 
 void RunLog::Write(std::string_view text) {
+  if (kept_) {
+    kept_->emplace_back(text);
+    return;
+  }
   if (!file_) return;
   if (holding_)
     file_->HoldLine(text, style_.line_limit);
@@ -28,7 +32,7 @@ void RunLog::LogText(std::string_view text) {
 void RunLog::LogAlways(std::string_view text) { Write(text); }
 
 void RunLog::Log(const char* format, ...) {
-  if (!entries_ || !file_) return;
+  if (!entries_ || (!file_ && !kept_)) return;
   va_list args;
   va_start(args, format);
   std::string s = VFormat(format, args);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/log_writer.h"
 
@@ -48,6 +49,12 @@ class RunLog {
   // A text written at once as it stands ("\n" as a line end), whether or not log entries are on.
   void Put(std::string_view text);
 
+  // Lines logged from now on are kept in `lines` instead of written (a worker thread's part of the
+  // log, written later through Replay); null ends it.
+  void KeepLinesIn(std::vector<std::string>* lines) { kept_ = lines; }
+  // A line another log kept, written as this one writes a line.
+  void Replay(std::string_view line) { Write(line); }
+
   // Lines logged from now on are held back, in order, until Release.
   void Hold() { holding_ = true; }
   bool Holding() const { return holding_; }
@@ -67,4 +74,5 @@ class RunLog {
   bool entries_ = true;
   bool ok_debug_ = false;
   bool holding_ = false;
+  std::vector<std::string>* kept_ = nullptr;
 };

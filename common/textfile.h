@@ -37,6 +37,12 @@ class TextFile {
  public:
   static std::unique_ptr<TextFile> Create(std::string_view dos_path, int* err = nullptr);
   static std::unique_ptr<TextFile> Append(std::string_view dos_path, int* err = nullptr);
+  // Text kept in memory (OutFile::InMemory): its size so far, and the whole of it taken out.
+  static std::unique_ptr<TextFile> InMemory(size_t expected = 0) {
+    return std::unique_ptr<TextFile>(new TextFile(dosfs::OutFile::InMemory(expected)));
+  }
+  uint64_t Size() const { return out_->Size(); }
+  std::string TakeText() { return out_->TakeHeld(); }
 
   void Put(std::string_view text);
   // Text known to hold no line feed, and a line end.

@@ -14,8 +14,12 @@ uint16_t GIFsizes(const dosfs::InFile& f, uint64_t offset) {
 }  // namespace
 
 std::string GetGIFres(RunLog& log, std::string_view file_name) {
-  std::string name(file_name);
   auto f = dosfs::InFile::Open(file_name, dosfs::Sharing::Compatibility);
+  return GetGIFres(log, file_name, f.get());
+}
+
+std::string GetGIFres(RunLog& log, std::string_view file_name, const dosfs::InFile* f) {
+  std::string name(file_name);
   if (!f) {
     log.Log("ERR: Could not open %s to get GIF resolution", name.c_str());
     return "!!!";

@@ -3,11 +3,16 @@
 #include "lister/pass.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "common/dirs_json.h"
 #include "common/existence.h"
@@ -19,6 +24,7 @@
 #include "lister/ext_index.h"
 #include "lister/extended_descriptions.h"
 #include "lister/filenames.h"
+#include "lister/gif.h"
 #include "lister/inclusion.h"
 #include "lister/read_ahead.h"
 #include "lister/record_reader.h"
@@ -28,7 +34,10 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/folder_cache.h"
+#include "platform/folder_sizes.h"
+#include "platform/file_layer.h"
 #include "platform/in_file.h"
+#include "platform/workers.h"
 
 namespace {
 
@@ -119,6 +128,35 @@ std::unordered_set<std::string> LoadInclusionFile(const Pass& pass, DirectoryTab
   return LoadInclusion(*inclusion, directories);
 }
 
+// F flips quiet mode; any other key but an extended one stops the run after this record. `ready`,
+// when given, makes `rec` the record the fields are of before they are drawn.
+void PollKeyboard(PassState& state, FileFields& fields, const UploadsRec& rec, const Totals& totals,
+                  const std::function<void()>& ready = {}) {
+  platform::Console& con = platform::TheConsole();
+  if (!con.KbHit()) return;
+  int key = con.GetKey();
+  if (key == 'F' || key == 'f') {
+    if (ready) ready();
+    fields.Draw(rec, totals);
+    state.quiet = !state.quiet;
+    if (state.quiet)
+      ShowQuietLine();
+    else
+      Cover_Up(3, 25, 77, 0);
+    con.Present();  // the answer to a key is shown at once, not with the next frame
+  } else if (key >= 0 && key < platform::kExtendedKey) {
+    state.Abort = true;
+  }
+}
+
+// What became of one record of the file loop.
+enum class RecordStep : uint8_t {
+  kExamined,  // read and examined (and listed, when accepted)
+  kUnread,    // could not be read in full; the next one may be
+  kEnd,       // a header count above the records present: nothing further can be read either
+  kUnanswered,  // listed ahead: a question only the pass's own thread can answer
+};
+
 // One selected directory's records, examined in order and the accepted ones listed.
 class DirectoryLister {
  public:
@@ -136,12 +174,26 @@ class DirectoryLister {
         real_sizes_(dir_file, dir.path, number_files) {}
 
   void ListFiles();
+  // Record r, examined and, when accepted, listed.
+  RecordStep Step(uint64_t r);
+  const UploadsRec& record() const { return rec_; }
+  uint32_t size() const { return size_; }  // of the record examined last, as listed
+  // Listed ahead on a worker thread, the log's lines kept in `lines`: the files are looked up
+  // through `probe`, and a name it cannot answer for ends the steps (kUnanswered).
+  void ListAheadIn(dosfs::FolderProbe* probe, const std::vector<std::string>* lines) {
+    ahead_ = true;
+    probe_ = probe;
+    lines_ = lines;
+  }
+  // Listed ahead: the log's lines kept when record r's examination was done.
+  size_t examined_lines() const { return examined_lines_; }
 
  private:
-  void PollKeyboard();
   uint32_t ExamineRecord(const uint8_t* raw, uint64_t r);
   bool Accepted();
   void ListRecord(uint32_t Size);
+  bool ListedExist();
+  void WriteGIFLineAhead();
 
   const Pass& pass_;
   const IniRec& ini_;
@@ -157,45 +209,37 @@ class DirectoryLister {
   UploadsRec rec_;             // the record examined; the pending fields are of it
   std::string file_path_;      // with /X or /Z: the folder and the stored name without its blanks
   FileFields fields_;
+  bool ahead_ = false;
+  dosfs::FolderProbe* probe_ = nullptr;  // listed ahead with /X or /Z
+  bool unanswered_ = false;
+  const std::vector<std::string>* lines_ = nullptr;
+  size_t examined_lines_ = 0;
+  uint32_t size_ = 0;
 };
 
 void DirectoryLister::ListFiles() {
   platform::Console& con = platform::TheConsole();
   for (uint64_t r = 1; r <= NumberFiles && !state_.Abort; ++r) {
     if (fields_.Pending() && con.FrameDue()) fields_.Draw(rec_, pass_.totals);
-    PollKeyboard();
+    PollKeyboard(state_, fields_, rec_, pass_.totals);
     if (!state_.quiet) {
       state_.elapsed.Show(pass_.totals);
       Progress(0x2C, 66, 12, static_cast<int16_t>(r), static_cast<int16_t>(NumberFiles + 1));
     }
-    const uint8_t* raw;
-    if (!records_.Read(r, &raw)) {
-      // A header count above the records present: nothing further can be read either.
-      if (dir_file_.Length() < (r + 1) * kUploadsRecSize) break;
-      continue;
-    }
-    const uint32_t Size = ExamineRecord(raw, r);
-    if (Accepted()) ListRecord(Size);
+    if (Step(r) == RecordStep::kEnd) break;
   }
   fields_.Draw(rec_, pass_.totals);
 }
 
-// F flips quiet mode; any other key but an extended one stops the run after this record.
-void DirectoryLister::PollKeyboard() {
-  platform::Console& con = platform::TheConsole();
-  if (!con.KbHit()) return;
-  int key = con.GetKey();
-  if (key == 'F' || key == 'f') {
-    fields_.Draw(rec_, pass_.totals);
-    state_.quiet = !state_.quiet;
-    if (state_.quiet)
-      ShowQuietLine();
-    else
-      Cover_Up(3, 25, 77, 0);
-    con.Present();  // the answer to a key is shown at once, not with the next frame
-  } else if (key >= 0 && key < platform::kExtendedKey) {
-    state_.Abort = true;
-  }
+RecordStep DirectoryLister::Step(uint64_t r) {
+  const uint8_t* raw;
+  if (!records_.Read(r, &raw))
+    return dir_file_.Length() < (r + 1) * kUploadsRecSize ? RecordStep::kEnd : RecordStep::kUnread;
+  const uint32_t Size = ExamineRecord(raw, r);
+  if (unanswered_) return RecordStep::kUnanswered;
+  if (lines_) examined_lines_ = lines_->size();
+  if (Accepted()) ListRecord(Size);
+  return unanswered_ ? RecordStep::kUnanswered : RecordStep::kExamined;
 }
 
 // The record decoded, its size (from the disk with /Z), and its fields for the screen.
@@ -212,8 +256,17 @@ uint32_t DirectoryLister::ExamineRecord(const uint8_t* raw, uint64_t r) {
   if (ini_.GetRealSize && !CDR) {
     // The existence test and the size from one stat: a folder exists but has no size.
     int err = 0;
-    std::optional<uint64_t> bytes =
-        real_sizes_.Size(r, std::string_view(file_path_).substr(dir_.path.size()), &err);
+    std::optional<uint64_t> bytes;
+    const std::string_view name = std::string_view(file_path_).substr(dir_.path.size());
+    if (!ahead_) {
+      bytes = real_sizes_.Size(r, name, &err);
+    } else if (uint64_t b = 0; std::optional<int> e = probe_->FileSize(name, &b)) {
+      if (*e == 0) bytes = b;
+      err = *e;
+    } else {
+      unanswered_ = true;
+      return 0;
+    }
     real_bytes_ = bytes;
     if (bytes)
       Size = static_cast<uint32_t>(*bytes / 1024);
@@ -221,6 +274,7 @@ uint32_t DirectoryLister::ExamineRecord(const uint8_t* raw, uint64_t r) {
       pass_.log.Log("ERR: Can't get file's TRUE file size. (%s)", file_path_.c_str());
   }
   if (!state_.quiet) fields_.Record(r, Size);
+  size_ = Size;
   return Size;
 }
 
@@ -247,7 +301,7 @@ void DirectoryLister::ListRecord(uint32_t Size) {
   totals.TotalByteSize += Size;
   char size_digits[16];
   std::string_view size_text = SizeText(Size, size_digits);
-  const bool missing = ini_.Xistance && !CDR && !ListedFileExist(pass_.log, file_path_);
+  const bool missing = ini_.Xistance && !CDR && !ListedExist();
   if (missing) {
     size_text = " N/A ";
     totals.TotalByteSize -= Size;
@@ -266,8 +320,36 @@ void DirectoryLister::ListRecord(uint32_t Size) {
   writer.WriteEntry(rec_, size_text);
   if (ini_.Extended && ext_) AddExtended(writer, rec_.filename, ext_);
   if (ini_.LongForm) writer.WriteLongForm(rec_);
-  if (ini_.GIFresolution) writer.WriteGIFLine(dir_, rec_);
+  if (ini_.GIFresolution) {
+    if (ahead_)
+      WriteGIFLineAhead();
+    else
+      writer.WriteGIFLine(dir_, rec_);
+  }
   writer.EndListedFile();
+}
+
+bool DirectoryLister::ListedExist() {
+  if (!ahead_) return ListedFileExist(pass_.log, file_path_);
+  std::optional<int> err = probe_->ListedAttributes(std::string_view(file_path_).substr(dir_.path.size()));
+  if (!err) unanswered_ = true;
+  return ExistenceResult(pass_.log, file_path_, err.value_or(0));
+}
+
+// WriteGIFLine, with the file looked up through the probe.
+void DirectoryLister::WriteGIFLineAhead() {
+  if (rec_.filename.find(".GIF") == std::string::npos) return;
+  const std::string name = StripSpace(rec_.filename);
+  const std::string path = dir_.path + name;
+  std::optional<int> err = probe_->Attributes(name);
+  std::unique_ptr<dosfs::InFile> f;
+  if (!err || (*err == 0 && !probe_->Open(name, &f))) {
+    unanswered_ = true;
+    return;
+  }
+  if (!ExistenceResult(pass_.log, path, *err)) return;
+  std::string note = GetGIFres(pass_.log, path, f.get());
+  if (note != "!!!") pass_.writer.WriteGIFNote(note);
 }
 
 // The directory's fields on the status screen; what the fields below show is of the last directory
@@ -310,9 +392,316 @@ std::unique_ptr<ExtIndex> OpenExtended(const Pass& pass, const DirectoryRec& dir
   return f ? std::make_unique<ExtIndex>(std::move(f)) : nullptr;
 }
 
+
+// ---- Directories listed ahead on the worker threads
+//
+// The directories after the one being listed are listed ahead into memory by the pool's threads;
+// their sizes and existence tests come from a FolderProbe. The pass's own thread then goes through
+// each one's records as it would have listed them (keys, status screen, totals) and puts the bytes
+// made into the report and the list in table order. A directory whose records ask what only the
+// pass's thread can answer (a file not there as named, a GIF line: the file layer and the log) is
+// listed by the pass itself when it comes.
+
+// The name no record can have: the first record of a directory listed ahead is examined as if the
+// record before it had another name, and the pass decides when it comes.
+const std::string kNoName(2 * kDescriptionBytes, '\x01');
+
+// A directory's records listed ahead: what each record's step left, and the bytes they made.
+struct MadeAhead {
+  struct Step {
+    RecordStep step;
+    bool listed;
+    uint32_t size;        // the size shown, in k
+    uint32_t bytes;       // what it added to the total bytes
+    uint64_t report_end;  // the report's and the list's bytes up to the end of this record
+    uint64_t list_end;
+    size_t examined_lines;  // the log's lines up to the end of its examination, and of the record
+    size_t lines_end;
+  };
+  uint32_t number_files = 0;
+  bool unanswered = false;  // a record asked what only the pass's thread can answer
+  std::vector<Step> steps;  // records 1 on, up to the last one examined or the end
+  std::string report, list;
+  std::vector<std::string> lines;  // for the log
+  bool examined = false;   // a record was examined
+  std::string first_name;  // the stored name of the first record examined
+  std::string last_name;   // and of the last
+};
+
+// The files of a directory to be listed ahead, opened on the pass's thread.
+struct AheadFiles {
+  DirectoryRec dir;
+  bool cdrom = false;
+  uint32_t number_files = 0;
+  std::unique_ptr<dosfs::InFile> dir_file, ext_file;
+  std::unique_ptr<dosfs::FolderProbe> probe;  // with /X, /Z or GIF lines
+  bool log_entries = false, log_debug = false;  // as the run's log has them
+  size_t report_bytes = 0, list_bytes = 0;       // expected, from the directories before
+};
+
+MadeAhead ListAhead(const Pass& pass, AheadFiles files) {
+  MadeAhead made;
+  RunLog log(pass.log.style());
+  log.SetEntries(files.log_entries);
+  log.SetOkDebug(files.log_debug);
+  log.KeepLinesIn(&made.lines);
+  std::unique_ptr<ReportWriter> writer =
+      pass.writer.InMemory(log, pass.options.INI.FileBBS && !files.cdrom, files.report_bytes, files.list_bytes);
+  Totals totals;
+  const Pass ahead{pass.options, pass.syscfg, log, pass.remote, *writer, totals};
+  PassState state;
+  state.Compare = kNoName;
+  state.quiet = true;
+  std::unique_ptr<ExtIndex> ext;
+  if (files.ext_file) ext = std::make_unique<ExtIndex>(std::move(files.ext_file));
+  made.number_files = files.number_files;
+  RecordReader records(*files.dir_file, kUploadsRecSize);
+  DirectoryLister lister(ahead, state, files.dir, files.cdrom, *files.dir_file, records, files.number_files, ext.get());
+  lister.ListAheadIn(files.probe.get(), &made.lines);
+  TextFile& report = writer->report();
+  TextFile* list = writer->files_bbs();
+  for (uint64_t r = 1; r <= files.number_files; ++r) {
+    const uint32_t count = totals.TotalFileCount, bytes = totals.TotalByteSize;
+    const RecordStep step = lister.Step(r);
+    if (step == RecordStep::kUnanswered) {
+      made.unanswered = true;
+      return made;
+    }
+    uint32_t size = 0;
+    if (step == RecordStep::kExamined) {
+      size = lister.size();
+      if (!made.examined) made.first_name = lister.record().filename;
+      made.examined = true;
+    }
+    const size_t examined_lines = step == RecordStep::kExamined ? lister.examined_lines() : made.lines.size();
+    made.steps.push_back({step, totals.TotalFileCount != count, size, totals.TotalByteSize - bytes, report.Size(),
+                          list ? list->Size() : 0, examined_lines, made.lines.size()});
+    if (step == RecordStep::kEnd) break;
+  }
+  made.last_name = state.Compare;
+  made.report = report.TakeText();
+  if (list) made.list = list->TakeText();
+  return made;
+}
+
+// The directories listed ahead, in table order: twice as many as the pool has threads, at most
+// kSlots, with about kBytes of text among them (from what the directories listed so far made a record), and none of
+// more than kRecords records, so memory stays small at any size.
+class AheadWindow {
+ public:
+  AheadWindow(const Pass& pass, const std::unordered_set<std::string>& included, DirectoryTable& table)
+      : pass_(pass), included_(included), table_(table) {
+    // The HTML and JSON lists take each file as the pass lists it, on the pass's own thread.
+    if (platform::ThreadCount() < 2 || pass.writer.WritesLists()) return;
+    pool_ = &dosfs::FileLayer::Current().workers().Pool();
+    slots_limit_ = std::min<size_t>(2 * pool_->size(), kSlots);
+    const IniRec& ini = pass.options.INI;
+    if (ini.FileBBS && (ini.GetRealSize || ini.Xistance)) {
+      // A folder's list is put in place while the next directory is listed: a folder with the lists
+      // of several directories is looked in by the pass itself, after the list before is in place.
+      std::unordered_set<std::string> seen;
+      DirectoryRec dir;
+      for (uint32_t d = 0; d < table.Count(); ++d)
+        if (table.Record(d, &dir) && Selected(pass.options, included, dir))
+          if (std::optional<std::string> key = dosfs::FolderProbe::Key(dir.path); key && !seen.insert(*key).second)
+            shared_folders_.insert(*key);
+    }
+  }
+  bool active() const { return pool_ != nullptr; }
+  ~AheadWindow() {  // the threads are done with the pass before it goes
+    for (Slot& slot : slots_)
+      if (slot.made.valid()) slot.made.wait();
+  }
+  AheadWindow(const AheadWindow&) = delete;
+  AheadWindow& operator=(const AheadWindow&) = delete;
+
+  // Directory d's records listed ahead, if they were; the window is then filled again beyond it.
+  std::optional<MadeAhead> Take(uint32_t d) {
+    Fill(d);
+    while (!slots_.empty() && slots_.front().d < d) Drop();  // one the pass did not come to after all
+    if (slots_.empty() || slots_.front().d != d) return std::nullopt;
+    Slot slot = std::move(slots_.front());
+    slots_.pop_front();
+    records_ -= slot.records;
+    MadeAhead made = slot.made.get();
+    made_records_ += made.number_files;
+    made_report_bytes_ += made.report.size();
+    made_list_bytes_ += made.list.size();
+    Fill(d + 1);
+    return made;
+  }
+
+ private:
+  static constexpr size_t kSlots = 16;  // each thread at work holds about a megabyte and a half
+  static constexpr uint64_t kRecords = 1 << 15;
+  static constexpr uint64_t kBytes = 12 << 20;
+  uint64_t RecordRoom() const {
+    const uint64_t made = made_report_bytes_ + made_list_bytes_;
+    const uint64_t per_record = made_records_ ? std::max<uint64_t>(64, made / made_records_) : 512;
+    return kBytes / per_record;
+  }
+  // The bytes a directory of n records is expected to make, with a tenth more.
+  size_t Expected(uint64_t made_bytes, uint32_t n) const {
+    return made_records_ ? static_cast<size_t>(made_bytes * 11 / 10 / made_records_ * n) : 0;
+  }
+  struct Slot {
+    uint32_t d;
+    uint32_t records;
+    std::future<MadeAhead> made;
+  };
+
+  void Fill(uint32_t from) {
+    if (!pool_) return;
+    if (from > next_) {
+      next_ = from;
+      held_.reset();
+    }
+    DirectoryRec dir;
+    while (slots_.size() < slots_limit_ && next_ < table_.Count()) {
+      const uint32_t d = next_;
+      if (!held_) {
+        if (!table_.Record(d, &dir) || !Selected(pass_.options, included_, dir)) {
+          ++next_;
+          continue;
+        }
+        held_ = Open(dir);
+      }
+      if (!held_->dir_file) {  // listed as it comes, with what it logs
+        held_.reset();
+        ++next_;
+        continue;
+      }
+      if (!slots_.empty() && records_ + held_->number_files > RecordRoom()) return;
+      ++next_;
+      records_ += held_->number_files;
+      held_->report_bytes = Expected(made_report_bytes_, held_->number_files);
+      held_->list_bytes = Expected(made_list_bytes_, held_->number_files);
+      slots_.push_back({d, held_->number_files,
+                        pool_->Submit([pass = pass_, f = std::move(*held_)]() mutable { return ListAhead(pass, std::move(f)); })});
+      held_.reset();
+    }
+  }
+
+  void Drop() {
+    records_ -= slots_.front().records;
+    slots_.front().made.wait();
+    slots_.pop_front();
+  }
+
+  // The directory's files as the pass will open them, without a word to the log; nothing when the
+  // pass will have something to log about them, or little to list.
+  AheadFiles Open(const DirectoryRec& dir) {
+    AheadFiles files;
+    const Options& options = pass_.options;
+    files.dir_file = dosfs::InFile::Open(pass_.syscfg.datadir + dir.filename + ".DIR",
+                                         BinarySharing(options, dosfs::Sharing::DenyWrite));
+    if (!files.dir_file) return files;
+    uint8_t header[kUploadsRecSize];
+    files.number_files =
+        files.dir_file->ReadAt(0, header, sizeof header) == sizeof header ? DecodeUploadsRec(header).numbytes : 0;
+    if (files.number_files == 0 || files.number_files > kRecords) {
+      files.dir_file.reset();
+      return files;
+    }
+    files.dir = dir;
+    files.cdrom = IsCdrom(options, dir);
+    files.log_entries = pass_.log.Entries();
+    files.log_debug = pass_.log.OkDebug();
+    if (((options.INI.GetRealSize || options.INI.Xistance) && !files.cdrom) || options.INI.GIFresolution) {
+      std::optional<std::string> key = dosfs::FolderProbe::Key(dir.path);
+      if (key && !shared_folders_.count(*key)) files.probe = dosfs::FolderProbe::Open(dir.path);
+      if (!files.probe) {
+        files.dir_file.reset();
+        return files;
+      }
+    }
+    if (options.INI.Extended)
+      files.ext_file = dosfs::InFile::Open(pass_.syscfg.datadir + dir.filename + ".EXT",
+                                           BinarySharing(options, dosfs::Sharing::DenyNone));
+    return files;
+  }
+
+  const Pass& pass_;
+  const std::unordered_set<std::string>& included_;
+  DirectoryTable& table_;
+  platform::JobPool* pool_ = nullptr;
+  size_t slots_limit_ = 0;
+  std::deque<Slot> slots_;
+  uint64_t records_ = 0;  // in the slots
+  uint64_t made_records_ = 0, made_report_bytes_ = 0, made_list_bytes_ = 0;  // of the directories taken
+  uint32_t next_ = 0;     // the first directory not yet looked at
+  std::optional<AheadFiles> held_;  // its files, when the window had no room for them
+  std::unordered_set<std::string> shared_folders_;  // with /F and /X or /Z: of several directories
+};
+
+// The file loop of a directory listed ahead, as ListFiles goes through it: the keys, the status
+// screen and the totals record by record, and the bytes of the records gone through put out.
+void ReplayAhead(const Pass& pass, PassState& state, const dosfs::InFile& dir_file, const MadeAhead& made) {
+  platform::Console& con = platform::TheConsole();
+  Totals& totals = pass.totals;
+  RecordReader records(dir_file, kUploadsRecSize);  // the records the status screen shows
+  UploadsRec rec;
+  uint64_t rec_number = 0, decoded = 0;  // the record the fields are of, and the one in rec
+  auto ready = [&] {                     // read only when the fields are drawn
+    const uint8_t* raw;
+    if (rec_number != decoded && records.Read(rec_number, &raw)) DecodeUploadsRec(raw, &rec, pass.options.INI.LongForm);
+    decoded = rec_number;
+  };
+  FileFields fields;
+  uint64_t report_from = 0, list_from = 0;  // the bytes not yet put out, up to the record gone through
+  uint64_t report_to = 0, list_to = 0;
+  size_t line = 0;  // the next of the log's lines
+  bool first = true;
+  for (uint64_t r = 1; r <= made.number_files && !state.Abort; ++r) {
+    if (fields.Pending() && con.FrameDue()) {
+      ready();
+      fields.Draw(rec, totals);
+    }
+    PollKeyboard(state, fields, rec, totals, ready);
+    if (!state.quiet) {
+      state.elapsed.Show(totals);
+      Progress(0x2C, 66, 12, static_cast<int16_t>(r), static_cast<int16_t>(made.number_files + 1));
+    }
+    const MadeAhead::Step& step = made.steps[r - 1];
+    if (step.step == RecordStep::kEnd) break;
+    for (; line < step.examined_lines; ++line) pass.log.Replay(made.lines[line]);
+    bool listed = step.listed;
+    if (step.step == RecordStep::kExamined) {
+      if (!state.quiet) {
+        rec_number = r;
+        fields.Record(r, step.size);
+      }
+      if (first && state.Compare == made.first_name) {
+        // The same name as the last record before it: not listed after all.
+        pass.writer.PutMade(std::string_view(made.report).substr(report_from, report_to - report_from),
+                            std::string_view(made.list).substr(list_from, list_to - list_from));
+        report_from = step.report_end;
+        list_from = step.list_end;
+        line = step.lines_end;
+        listed = false;
+      }
+      first = false;
+    }
+    report_to = step.report_end;
+    list_to = step.list_end;
+    for (; line < step.lines_end; ++line) pass.log.Replay(made.lines[line]);
+    if (listed) {
+      ++totals.TotalFileCount;
+      totals.TotalByteSize += step.bytes;
+      if (!state.quiet) fields.Totals();
+    }
+  }
+  pass.writer.PutMade(std::string_view(made.report).substr(report_from, report_to - report_from),
+                      std::string_view(made.list).substr(list_from, list_to - list_from));
+  if (!state.Abort && !first) state.Compare = made.last_name;
+  ready();
+  fields.Draw(rec, totals);
+}
+
 // A directory that passed the selections: its .DIR file, FILES.BBS, banner, .EXT file and records.
 void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
-                   const std::unordered_set<std::string>& included, DirectoryTable& table, uint32_t d) {
+                   const std::unordered_set<std::string>& included, DirectoryTable& table, uint32_t d,
+                   std::optional<MadeAhead> made, bool listing_ahead) {
   const IniRec& ini = pass.options.INI;
   ReportWriter& writer = pass.writer;
   // The last list is in place before anything is looked up in its folder.
@@ -323,12 +712,14 @@ void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
   pass.log.Log("\xF9\xF9\xF9Processing: %s", dir.filename.c_str());
   const bool CDR = IsCdrom(pass.options, dir);
   if (ini.FileBBS && !CDR) writer.CreateFilesBBS(dir);
-  ReadAhead(pass.options, included, table, d + 1);
+  // A directory listed ahead reads its folder's listing itself.
+  ReadAhead(pass.options, included, table, d + 1, !listing_ahead);
   if (!state.quiet) ShowDirectoryFields(dir, CDR);
 
   RecordReader records(*dir_file, kUploadsRecSize);
-  const uint8_t* header;
-  uint32_t NumberFiles = records.Read(0, &header) ? DecodeUploadsRec(header).numbytes : 0;
+  uint8_t header[kUploadsRecSize];  // read alone: a directory listed ahead needs no more of it here
+  uint32_t NumberFiles =
+      dir_file->ReadAt(0, header, sizeof header) == sizeof header ? DecodeUploadsRec(header).numbytes : 0;
   if (NumberFiles > 0 && !state.quiet)
     ShowField(StatusField::kNumberOfFiles, Format("%-4lu", static_cast<unsigned long>(NumberFiles)));
   pass.log.Log("    Number of files: %lu", static_cast<unsigned long>(NumberFiles));
@@ -336,11 +727,18 @@ void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
   std::unique_ptr<ExtIndex> ext;
   if (NumberFiles > 0) {
     writer.WriteDirectoryBanner(dir, NumberFiles, CDR);
-    if (ini.Extended) ext = OpenExtended(pass, dir);
+    // The .EXT file was looked for when the directory was listed ahead; its test logs nothing.
+    if (made && (made->number_files != NumberFiles || made->unanswered)) made.reset();
+    if (ini.Extended && !made) ext = OpenExtended(pass, dir);
+  } else {
+    made.reset();
   }
   Cover_Up(66, 12, 10, 2);  // the file progress bar
 
-  DirectoryLister(pass, state, dir, CDR, *dir_file, records, NumberFiles, ext.get()).ListFiles();
+  if (made)
+    ReplayAhead(pass, state, *dir_file, *made);
+  else
+    DirectoryLister(pass, state, dir, CDR, *dir_file, records, NumberFiles, ext.get()).ListFiles();
   writer.CloseFilesBBS();
 }
 
@@ -370,6 +768,7 @@ void DirectoryPass(const Options& options, const ConfigRec& syscfg, RunLog& log,
   totals.StartTime = date_to_daten();
 
   const uint32_t NumberDirectories = table->Count();
+  AheadWindow ahead(pass, included, *table);
   DirectoryRec dir;
   for (uint32_t d = 0; d < NumberDirectories && !state.Abort; ++d) {
     if (remote.OnLine)
@@ -380,7 +779,7 @@ void DirectoryPass(const Options& options, const ConfigRec& syscfg, RunLog& log,
     }
     if (!table->Record(d, &dir)) continue;
     if (!Selected(options, included, dir)) continue;
-    ListDirectory(pass, state, dir, included, *table, d);
+    ListDirectory(pass, state, dir, included, *table, d, ahead.Take(d), ahead.active());
   }
 
   writer.SettleFilesBBS();

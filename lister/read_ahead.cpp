@@ -31,8 +31,8 @@ std::optional<uint64_t> RealSizes::Size(uint64_t r, std::string_view name, int* 
 }
 
 void ReadAhead(const Options& options, const std::unordered_set<std::string>& included, DirectoryTable& table,
-               uint32_t from) {
-  const bool listing = options.INI.Xistance || options.INI.GetRealSize;
+               uint32_t from, bool listings) {
+  const bool listing = listings && (options.INI.Xistance || options.INI.GetRealSize);
   if (!listing && !options.INI.FileBBS) return;
   DirectoryRec next;
   for (uint32_t d = from; d < table.Count() && table.Record(d, &next); ++d) {

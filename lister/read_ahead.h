@@ -34,7 +34,7 @@ class RealSizes {
 };
 
 // What the next directory listed after `from` - 1 will want first is made ready while this one is
-// listed: with /X (and with /Z, whose names not found as they stand are looked up in it) its folder's
-// listing, with /F the file its FILES.BBS is written to.
+// listed: with /X (and with /Z, whose names not found as they stand are looked up in it) and
+// `listings` its folder's listing, with /F the file its FILES.BBS is written to.
 void ReadAhead(const Options& options, const std::unordered_set<std::string>& included, DirectoryTable& table,
-               uint32_t from);
+               uint32_t from, bool listings = true);

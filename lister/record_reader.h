@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/in_file.h"
@@ -10,17 +11,18 @@
 // still seen.
 class RecordReader {
  public:
-  RecordReader(const dosfs::InFile& file, size_t record_size) : file_(file), size_(record_size) {}
+  RecordReader(const dosfs::InFile& file, size_t record_size)
+      : file_(file), size_(record_size), block_bytes_(size_ * (kBlockBytes / size_)) {}
   // Record `index` in *record, valid until the next Read; false when it cannot be read in full.
   bool Read(uint64_t index, const uint8_t** record) {
     uint64_t offset = index * size_;
     if (offset < start_ || offset + size_ > start_ + valid_) {
-      block_.resize(size_ * (kBlockBytes / size_));
+      if (!block_) block_.reset(new char[block_bytes_]);  // not cleared: only what is read is used
       start_ = offset;
-      valid_ = file_.ReadAt(offset, block_.data(), block_.size());
+      valid_ = file_.ReadAt(offset, block_.get(), block_bytes_);
       if (valid_ < size_) return false;
     }
-    *record = reinterpret_cast<const uint8_t*>(block_.data()) + (offset - start_);
+    *record = reinterpret_cast<const uint8_t*>(block_.get()) + (offset - start_);
     return true;
   }
 
@@ -28,7 +30,8 @@ class RecordReader {
   static constexpr size_t kBlockBytes = 1 << 16;
   const dosfs::InFile& file_;
   size_t size_;
+  size_t block_bytes_;
   uint64_t start_ = 0;
   size_t valid_ = 0;  // bytes of block_ read from the file
-  std::string block_;
+  std::unique_ptr<char[]> block_;
 };

@@ -99,6 +99,19 @@ void ReportWriter::WriteBoth(const std::string& report_text) {
     files_bbs_->Put(StripColor(report_text));
 }
 
+std::unique_ptr<ReportWriter> ReportWriter::InMemory(RunLog& log, bool list, size_t report_bytes,
+                                                    size_t list_bytes) const {
+  auto made = std::make_unique<ReportWriter>(options_, syscfg_, log, guard_);
+  made->report_ = TextFile::InMemory(report_bytes);
+  if (list) made->files_bbs_ = TextFile::InMemory(list_bytes);
+  return made;
+}
+
+void ReportWriter::PutMade(std::string_view report_text, std::string_view files_bbs_text) {
+  report_->PutPlain(report_text);
+  if (files_bbs_) files_bbs_->PutPlain(files_bbs_text);
+}
+
 void ReportWriter::WriteReportHeader() {
   TextFile& r = *report_;
   const ConfigRec& cfg = syscfg_;
@@ -273,6 +286,10 @@ void ReportWriter::WriteGIFLine(const DirectoryRec& dir, const UploadsRec& rec) 
   if (!FileExist(log_, path)) return;
   std::string note = GetGIFres(log_, path);
   if (note == "!!!") return;
+  WriteGIFNote(note);
+}
+
+void ReportWriter::WriteGIFNote(const std::string& note) {
   if (listing_file_) lists_.GifNote(note);
   report_->Printf("              %s%s\n", C(5), note.c_str());
   ToFilesBBS(Format("              %s\n", note.c_str()));

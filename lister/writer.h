@@ -28,6 +28,9 @@ class ReportWriter {
   ReportWriter& operator=(const ReportWriter&) = delete;
 
   const Options& options() const { return options_; }
+  // A writer of the same run whose report (and, with `list`, FILES.BBS list) is kept in memory, with
+  // room for the bytes expected, and logs to `log`: a directory's lines made on a worker thread.
+  std::unique_ptr<ReportWriter> InMemory(RunLog& log, bool list, size_t report_bytes = 0, size_t list_bytes = 0) const;
 
   // The report INI.OutFile, created or with /+ appended to, after its log line; false when it is
   // refused or cannot be opened.
@@ -35,6 +38,10 @@ class ReportWriter {
   // A report made elsewhere (tests).
   void UseReport(std::unique_ptr<TextFile> report) { report_ = std::move(report); }
   TextFile& report() { return *report_; }
+  TextFile* files_bbs() { return files_bbs_.get(); }
+  // Lines another writer made ahead, as they stand: into the report, and into the list when there
+  // is one.
+  void PutMade(std::string_view report_text, std::string_view files_bbs_text);
   void WriteReportHeader();
   void WriteReportTotals(const Totals& totals);
   void FlushReport() { report_->Flush(); }
@@ -71,6 +78,8 @@ class ReportWriter {
   void WriteEntry(const UploadsRec& rec, std::string_view size_text);
   void WriteLongForm(const UploadsRec& rec);
   void WriteGIFLine(const DirectoryRec& dir, const UploadsRec& rec);
+  // The GIF line of a note GetGIFres gave.
+  void WriteGIFNote(const std::string& note);
   // A line of an extended description: in the report after C9, in the list without colour.
   void WriteExtendedLine(std::string_view cleaned);
   // Both the report and, stripped of colour codes, FILES.BBS.

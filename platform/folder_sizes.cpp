@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 
 #include "platform/dos_paths.h"
 #include "platform/file_layer.h"
 #include "platform/folder_cache.h"
+#include "platform/in_file.h"
 #include "platform/workers.h"
 
 namespace dosfs {
@@ -93,6 +96,86 @@ std::optional<uint64_t> FolderSizes::Size(size_t i, std::string_view name, int* 
     return std::nullopt;
   }
   return a.bytes;
+}
+
+std::unique_ptr<FolderProbe> FolderProbe::Open(std::string_view dos_folder) {
+  auto host = HostPath(dos_folder);
+  if (!host) return nullptr;
+  std::string path = host->empty() ? std::string(".") : *host;
+  int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  const bool searchable = faccessat(fd, ".", X_OK, AT_EACCESS) == 0;
+  return std::unique_ptr<FolderProbe>(new FolderProbe(std::string(dos_folder), ListingKey(*host), fd, searchable));
+}
+
+std::optional<std::string> FolderProbe::Key(std::string_view dos_folder) {
+  auto host = HostPath(dos_folder);
+  if (!host) return std::nullopt;
+  return ListingKey(*host);
+}
+
+FolderProbe::FolderProbe(std::string dos, std::string host, int fd, bool searchable)
+    : dos_(std::move(dos)), host_(std::move(host)), fd_(fd), searchable_(searchable) {}
+
+FolderProbe::~FolderProbe() { close(fd_); }
+
+bool FolderProbe::Plain(std::string_view name) const {
+  std::string path = dos_ + std::string(name);
+  std::string_view folder, leaf;
+  return SplitPlain(path, &folder, &leaf) && folder == dos_ && leaf == name;
+}
+
+const Listing& FolderProbe::Names() {
+  if (!listing_) listing_ = std::make_unique<Listing>(ReadListing(host_));
+  return *listing_;
+}
+
+int FolderProbe::Stat(const std::string& name, struct stat* st) {
+  if (fstatat(fd_, name.c_str(), st, 0) == 0) return 0;
+  int e = errno;
+  if (e != ENOENT) return e == ENOTDIR ? ENOENT : e;
+  FolderNames::Name found;
+  if (!Names().names.Find(name, &found)) return ENOENT;
+  return fstatat(fd_, std::string(found.name).c_str(), st, 0) == 0 ? 0 : errno;
+}
+
+std::optional<int> FolderProbe::FileSize(std::string_view name, uint64_t* bytes) {
+  if (!Plain(name)) return std::nullopt;
+  struct stat st;
+  if (int e = Stat(std::string(name), &st)) return e;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  *bytes = static_cast<uint64_t>(st.st_size);
+  return 0;
+}
+
+std::optional<int> FolderProbe::Attributes(std::string_view name) {
+  if (!Plain(name)) return std::nullopt;
+  struct stat st;
+  return Stat(std::string(name), &st);
+}
+
+std::optional<int> FolderProbe::ListedAttributes(std::string_view name) {
+  if (!Plain(name)) return std::nullopt;
+  struct stat st;
+  const Listing& listing = Names();
+  if (!listing.read || !searchable_) return Stat(std::string(name), &st);
+  FolderNames::Name found;
+  if (!listing.names.Find(name, &found)) return ENOENT;
+  if (found.type == DT_REG || found.type == DT_DIR) return 0;
+  if (fstatat(fd_, std::string(found.name).c_str(), &st, 0) == 0) return 0;
+  return errno == ENOTDIR ? ENOENT : errno;
+}
+
+bool FolderProbe::Open(std::string_view name, std::unique_ptr<InFile>* file) {
+  if (!Plain(name)) return false;
+  // The name as it stands, else as the folder's listing has it without regard to case.
+  std::string on_disk(name);
+  struct stat st;
+  FolderNames::Name found;
+  if (fstatat(fd_, on_disk.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && Names().names.Find(name, &found))
+    on_disk = std::string(found.name);
+  *file = InFile::OpenAt(fd_, on_disk);
+  return true;
 }
 
 }  // namespace dosfs

@@ -10,7 +10,12 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace dosfs {
+
+struct Listing;
+class InFile;
 
 // Size in bytes of an existing file; errno value in *err on failure.
 std::optional<uint64_t> FileSize(std::string_view dos_path, int* err);
@@ -35,6 +40,39 @@ class FolderSizes {
   std::unique_ptr<Answer[]> answers_;
   std::atomic<bool> stop_{false};
   std::future<void> search_;
+};
+
+// A folder whose files are looked up on a worker thread: opened, its host path found, on the
+// program's own thread; then asked on one thread at a time. Each answer (an errno value, or 0) is
+// the one the routine it is named after gives for the folder's DOS path and the name; for a name
+// that is not a plain name of the folder there is none.
+class FolderProbe {
+ public:
+  // Nothing when the folder is not there (the program's own thread only).
+  static std::unique_ptr<FolderProbe> Open(std::string_view dos_folder);
+  // The folder as a listing is kept (two DOS paths of one folder give the same); the program's own
+  // thread only.
+  static std::optional<std::string> Key(std::string_view dos_folder);
+  ~FolderProbe();
+  FolderProbe(const FolderProbe&) = delete;
+  FolderProbe& operator=(const FolderProbe&) = delete;
+
+  // FileSize: the size in *bytes when 0.
+  std::optional<int> FileSize(std::string_view name, uint64_t* bytes);
+  std::optional<int> Attributes(std::string_view name);
+  std::optional<int> ListedAttributes(std::string_view name);
+  // InFile::Open in compatibility mode: the file in *file, or null.
+  bool Open(std::string_view name, std::unique_ptr<InFile>* file);
+
+ private:
+  FolderProbe(std::string dos, std::string host, int fd, bool searchable);
+  bool Plain(std::string_view name) const;  // a plain name of this folder, as the file layer sees it
+  int Stat(const std::string& name, struct stat* st);  // StatDos
+  const Listing& Names();                              // the folder's listing, read once
+  const std::string dos_, host_;
+  const int fd_;
+  const bool searchable_;
+  std::unique_ptr<Listing> listing_;
 };
 
 }  // namespace dosfs

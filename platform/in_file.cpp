@@ -53,6 +53,18 @@ std::unique_ptr<InFile> InFile::Open(std::string_view dos_path, Sharing sharing,
   return std::unique_ptr<InFile>(new InFile(fd));
 }
 
+std::unique_ptr<InFile> InFile::OpenAt(int folder_fd, const std::string& name) {
+  struct stat st;
+  if (fstatat(folder_fd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  int fd = openat(folder_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<InFile>(new InFile(fd));
+}
+
 InFile::~InFile() { close(fd_); }
 
 uint64_t InFile::Length() const {

@@ -12,6 +12,9 @@ void ReuseFreedBlocks() {
   // Blocks up to 32 MiB come from the heap, and the heap is trimmed only past 64 MiB of free space.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  // The worker threads share two heaps: the text a worker makes is freed by the program's own
+  // thread, and is then there for the next worker to take instead of kept in a heap of its own.
+  mallopt(M_ARENA_MAX, 2);
 }
 
 SystemBlock::SystemBlock(size_t bytes) : size_(bytes) {

@@ -295,11 +295,25 @@ std::unique_ptr<OutFile> OutFile::Append(std::string_view dos_path, int* err) {
   return std::unique_ptr<OutFile>(new OutFile(fd, *host, std::string()));
 }
 
-OutFile::OutFile(int fd, std::string final_path, std::string temp_path)
-    : fd_(fd), final_path_(std::move(final_path)), temp_path_(std::move(temp_path)),
-      buffer_(new char[kBufferBytes]) {}
+OutFile::OutFile(int fd, std::string final_path, std::string temp_path, size_t capacity)
+    : capacity_(capacity), fd_(fd), final_path_(std::move(final_path)), temp_path_(std::move(temp_path)),
+      buffer_(new char[capacity]) {}
 
 OutFile::~OutFile() { Discard(); }
+
+std::unique_ptr<OutFile> OutFile::InMemory(size_t expected) {
+  std::unique_ptr<OutFile> file(new OutFile(-1, std::string(), std::string(), kMemoryBufferBytes));
+  file->in_memory_ = true;
+  file->held_.reserve(expected);
+  return file;
+}
+
+std::string OutFile::TakeHeld() {
+  Spill();
+  std::string taken;
+  taken.swap(held_);
+  return taken;
+}
 
 void OutFile::WriteInBackground() {
   if (fd_ < 0 || behind_) return;
@@ -309,7 +323,7 @@ void OutFile::WriteInBackground() {
 
 void OutFile::WriteLarge(const void* data, size_t n) {
   Spill();
-  if (n >= kBufferBytes) {
+  if (n >= capacity_) {
     // Written at once rather than through the buffer.
     Settle();
     WriteOut(static_cast<const char*>(data), n);
@@ -320,6 +334,10 @@ void OutFile::WriteLarge(const void* data, size_t n) {
 }
 
 void OutFile::WriteOut(const char* p, size_t n) {
+  if (in_memory_) {
+    held_.append(p, n);
+    return;
+  }
   if (fd_ < 0 || error_) return;
   error_ = platform::WriteAll(fd_, p, n);
 }

@@ -49,12 +49,14 @@ class OutFile {
  public:
   static std::unique_ptr<OutFile> Create(std::string_view dos_path, int* err = nullptr);
   static std::unique_ptr<OutFile> Append(std::string_view dos_path, int* err = nullptr);
+  // Bytes kept in memory, for a worker thread to make text that the program's own thread writes.
+  static std::unique_ptr<OutFile> InMemory(size_t expected = 0);  // room kept for `expected` bytes
   ~OutFile();  // an uncommitted temporary file is removed
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
 
   void Write(const void* data, size_t n) {
-    if (n <= kBufferBytes - used_) {
+    if (n <= capacity_ - used_) {
       std::memcpy(buffer_.get() + used_, data, n);
       used_ += n;
     } else {
@@ -64,10 +66,13 @@ class OutFile {
   void Write(std::string_view s) { Write(s.data(), s.size()); }
   // Room for up to n bytes (n at most 64 KiB) written in place; Wrote(k) then keeps the first k.
   char* Room(size_t n) {
-    if (kBufferBytes - used_ < n) Spill();
+    if (capacity_ - used_ < n) Spill();
     return buffer_.get() + used_;
   }
   void Wrote(size_t k) { used_ += k; }
+  // Of a file in memory: the bytes written so far, and all of them taken out (the file is then empty).
+  uint64_t Size() const { return held_.size() + used_; }
+  std::string TakeHeld();
   bool Flush();  // everything written so far is in the file
   // From now on a full buffer is written by a thread of its own while the next one is filled (for
   // a large file written at length). Errors then show at Flush, Commit or Discard.
@@ -84,13 +89,15 @@ class OutFile {
   void Discard();
 
  private:
-  OutFile(int fd, std::string final_path, std::string temp_path);
+  OutFile(int fd, std::string final_path, std::string temp_path, size_t capacity = kBufferBytes);
   void WriteLarge(const void* data, size_t n);  // what does not fit the buffer's free room
   void WriteOut(const char* p, size_t n);       // to the file, unbuffered
   void Spill();                                 // the buffer to the file, or handed to the writer
   void Settle();                                // waits for the writer; takes its error
   bool CommitFile(platform::Workers& workers);  // Commit without the listing cache: any thread
   static constexpr size_t kBufferBytes = 1 << 18;
+  static constexpr size_t kMemoryBufferBytes = (1 << 16) + (1 << 12);  // Room's most and a line
+  const size_t capacity_;  // of buffer_
   int fd_;
   std::string final_path_;
   std::string temp_path_;  // empty when appending
@@ -100,6 +107,8 @@ class OutFile {
   int error_ = 0;
   std::unique_ptr<platform::WriteBehind> behind_;
   std::unique_ptr<char[]> spare_;  // filled while the writer has buffer_'s old bytes
+  bool in_memory_ = false;
+  std::string held_;  // in memory: what left the buffer
 };
 
 // Starts making, on a background thread, the temporary file that OutFile::Create(dos_path) will soon

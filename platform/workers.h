@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/background.h"
+#include "platform/job_pool.h"
 
 namespace platform {
 
@@ -20,6 +21,10 @@ class Workers {
   // Closes fd on a thread of its own: the last close of a large file replaced frees its pages and
   // blocks, which takes a while. Called on any thread.
   void CloseLater(int fd);
+  // The threads that work for the program's own thread side by side, as many as ThreadCount() up to
+  // kMostPoolThreads (each keeps the memory of its largest jobs); started by the first call.
+  JobPool& Pool();
+  static constexpr unsigned kMostPoolThreads = 16;
 
  private:
   struct Thread {
@@ -28,6 +33,12 @@ class Workers {
   };
   static Background& Started(Thread& thread);
   Thread closer_, ahead_, sizes_, commits_;
+  std::once_flag pool_started_;
+  std::unique_ptr<JobPool> pool_;
 };
+
+// The threads worth running side by side: VANTRIX_THREADS when it is set to a number from 1 up,
+// else the cores this process may run on (so `taskset -c 0,1` gives 2).
+unsigned ThreadCount();
 
 }  // namespace platform

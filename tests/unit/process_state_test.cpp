@@ -2,12 +2,19 @@
 // program (here by each test), and one made while another lives standing in for it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -116,6 +123,76 @@ TEST(Workers, ThreadsStartWithTheirFirstJobAndEndWithEveryJobDone) {
   }
   EXPECT_EQ(ThreadCount(), before);
   EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "closed before the workers went";
+}
+
+// The pool has as many threads as the thread count says, and they work side by side: each of its
+// jobs waits until all of them have started. (Its threads are joined when it goes; a joined thread
+// can still be seen in /proc for a moment, so that is not counted here.)
+TEST(Workers, PoolJobsRunSideBySideOnTheThreadsCounted) {
+  const size_t before = ThreadCount();
+  ASSERT_EQ(setenv("VANTRIX_THREADS", "3", 1), 0);
+  {
+    platform::Workers workers;
+    EXPECT_EQ(ThreadCount(), before) << "no thread before the first job";
+    platform::JobPool& pool = workers.Pool();
+    EXPECT_EQ(pool.size(), 3u);
+    EXPECT_EQ(ThreadCount(), before + 3);
+    std::mutex mutex;
+    std::condition_variable all_in;
+    int started = 0;
+    std::vector<std::future<bool>> met;
+    for (int i = 0; i < 3; ++i)
+      met.push_back(pool.Submit([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++started;
+        all_in.notify_all();
+        return all_in.wait_for(lock, std::chrono::seconds(30), [&] { return started == 3; });
+      }));
+    for (auto& m : met) EXPECT_TRUE(m.get());
+    // What a job throws comes out of its future.
+    auto thrown = pool.Submit([]() -> int { throw std::runtime_error("job failed"); });
+    EXPECT_THROW(thrown.get(), std::runtime_error);
+  }
+  unsetenv("VANTRIX_THREADS");
+}
+
+// The thread count: VANTRIX_THREADS when it is a number from 1 up, else the cores this process may
+// run on (asked in a child whose affinity is cut to at most two of them).
+TEST(Workers, ThreadCountFollowsTheVariableElseTheUsableCores) {
+  cpu_set_t mine;
+  ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+  const unsigned cores = static_cast<unsigned>(CPU_COUNT(&mine));
+  struct Case {
+    const char* value;  // null: unset
+    unsigned want;
+  };
+  for (const Case& c : {Case{nullptr, cores}, Case{"1", 1}, Case{"7", 7}, Case{"0", cores}, Case{"-2", cores},
+                        Case{"two", cores}, Case{"3x", cores}, Case{"", cores}, Case{"100000", 256}}) {
+    if (c.value)
+      setenv("VANTRIX_THREADS", c.value, 1);
+    else
+      unsetenv("VANTRIX_THREADS");
+    EXPECT_EQ(platform::ThreadCount(), c.want) << (c.value ? c.value : "unset");
+  }
+  unsetenv("VANTRIX_THREADS");
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  unsigned taken = 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+    if (CPU_ISSET(cpu, &mine)) {
+      CPU_SET(cpu, &two);
+      ++taken;
+    }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (sched_setaffinity(0, sizeof two, &two) != 0) _exit(100);
+    _exit(static_cast<int>(platform::ThreadCount()));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(static_cast<unsigned>(WEXITSTATUS(status)), taken);
 }
 
 // TheConsole() is the last made of the consoles that live; each keeps its own screen and state.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,34 @@ TEST(TextLineReader, OpensOnlyRegularFiles) {
   EXPECT_FALSE(TextLineReader::Open((dir / "ZERO.TXT").string()));
   EXPECT_FALSE(TextLineReader::Open((dir / "MISSING.TXT").string()));
   EXPECT_TRUE(TextLineReader::Open((dir / "REAL.TXT").string()));
+}
+
+// Text kept in memory: line ends as in a file, its size as it grows past the buffer, and all of it
+// taken out at once, the text then empty.
+TEST(TextFileInMemory, KeepsWhatAFileWouldHold) {
+  std::unique_ptr<TextFile> text = TextFile::InMemory();
+  EXPECT_EQ(text->Size(), 0u);
+  text->Put("one\ntwo");
+  EXPECT_EQ(text->Size(), 8u);
+  std::string want = "one\r\ntwo";
+  const std::string line(999, 'x');
+  for (int i = 0; i < 600; ++i) {  // 600,600 bytes: more than the buffer holds
+    text->PutPlain(line);
+    text->EndLine();
+    want += line + "\r\n";
+  }
+  {
+    LineMaker made(*text, 5);
+    made.Put("ab");
+    made.PutPadded("c", 3);
+    made.End();
+  }
+  want += "abc  \r\n";
+  EXPECT_EQ(text->Size(), want.size());
+  EXPECT_EQ(text->TakeText(), want);
+  EXPECT_EQ(text->Size(), 0u);
+  text->Put("again");
+  EXPECT_EQ(text->TakeText(), "again");
 }
 
 }  // namespace
