@@ -112,43 +112,44 @@ void HtmlListWriter::Directory(const ListedDirectory& d) {
   in_directory_ = true;
 }
 
-void HtmlListWriter::AppendDescription(std::string_view description) {
+void HtmlListWriter::PutDescription(ListOut& o, std::string_view description) {
   if (!header_.high_ascii && !HasLowControl(description)) {
-    AppendHtmlText(text_, description);  // no colour code, nothing to clean
+    o.Html(description);  // no colour code, nothing to clean
     return;
   }
   // Each piece of text in the colour of the code before it; a code with no text after it leaves nothing.
   int colour = 0;
-  auto flush = [&] {
-    if (run_.empty()) return;
-    if (colour) {
-      text_ += "<span class=\"c";
-      AppendNumber(text_, static_cast<uint64_t>(colour));
-      text_ += "\">";
-    }
-    AppendHtmlText(text_, run_);
-    if (colour) text_ += "</span>";
-    run_.clear();
+  bool in_run = false;
+  auto end_run = [&] {
+    if (in_run && colour) o.Literal("</span>");
+    in_run = false;
   };
-  run_.clear();
   WalkDescription(
       description, header_.high_ascii,
       [&](char code) {
-        flush();
+        end_run();
         colour = ColourOfCode(code);
       },
-      [&](char c) { run_ += c; });
-  flush();
+      [&](char c) {
+        if (!in_run && colour) {
+          o.Literal("<span class=\"c");
+          o.Number(static_cast<uint64_t>(colour));
+          o.Literal("\">");
+        }
+        in_run = true;
+        o.HtmlByte(static_cast<unsigned char>(c));
+      });
+  end_run();
 }
 
 void HtmlListWriter::File(const ListedFile& f) {
   if (!in_directory_) return;  // a file belongs to a directory
   IndexEntry& dir = index_.back();
-  text_.clear();
+  ListOut o(*out_);
   if (!dir.listed) {
-    text_ += "<div class=\"scroll\"><table>\n<thead><tr><th>File</th><th>Size</th><th>Description</th>";
-    if (header_.long_form) text_ += "<th>Uploaded by</th><th>D/Ls</th><th>Date</th>";
-    text_ += "</tr></thead>\n<tbody>\n";
+    o.Literal("<div class=\"scroll\"><table>\n<thead><tr><th>File</th><th>Size</th><th>Description</th>");
+    if (header_.long_form) o.Literal("<th>Uploaded by</th><th>D/Ls</th><th>Date</th>");
+    o.Literal("</tr></thead>\n<tbody>\n");
   }
   ++dir.listed;
   const bool missing = f.existence_checked && f.missing;
@@ -157,55 +158,51 @@ void HtmlListWriter::File(const ListedFile& f) {
   ++counted_.files;
   if (!missing) counted_.kilobytes += kilobytes;
 
-  text_ += missing ? "<tr class=\"missing\"><td class=\"name\">" : "<tr><td class=\"name\">";
-  AppendText(text_, PlainFileName(f.filename));
-  if (missing) text_ += "<span class=\"tag\">missing</span>";
-  text_ += "</td><td class=\"size\"";
+  o.Literal(missing ? "<tr class=\"missing\"><td class=\"name\">" : "<tr><td class=\"name\">");
+  o.HtmlFileName(f.filename);
+  if (missing) o.Literal("<span class=\"tag\">missing</span>");
+  o.Literal("</td><td class=\"size\"");
   if (missing) {
-    text_ += ">N/A";
+    o.Literal(">N/A");
   } else {
-    text_ += " title=\"";
-    AppendNumber(text_, bytes);
-    text_ += " bytes\">";
-    AppendNumber(text_, kilobytes);
-    text_ += 'k';
+    o.Literal(" title=\"");
+    o.Number(bytes);
+    o.Literal(" bytes\">");
+    o.Number(kilobytes);
+    o.Char('k');
   }
-  text_ += "</td><td class=\"desc\">";
-  AppendDescription(f.description);
-  text_ += "</td>";
+  o.Literal("</td><td class=\"desc\">");
+  PutDescription(o, f.description);
+  o.Literal("</td>");
   if (header_.long_form) {
-    text_ += "<td>";
-    AppendText(text_, f.upby);
-    text_ += "</td><td class=\"num\">";
-    AppendNumber(text_, f.numdloads);
-    text_ += "</td><td><time datetime=\"";
-    const std::string date = IsoDate(f.daten);
-    text_ += date;
-    text_ += "\">";
-    text_ += date;
-    text_ += "</time></td>";
+    o.Literal("<td>");
+    o.Html(f.upby);
+    o.Literal("</td><td class=\"num\">");
+    o.Number(f.numdloads);
+    o.Literal("</td><td><time datetime=\"");
+    o.Date(f.daten);
+    o.Literal("\">");
+    o.Date(f.daten);
+    o.Literal("</time></td>");
   }
-  text_ += "</tr>\n";
+  o.Literal("</tr>\n");
   if (!f.extended.empty() || !f.gif.empty()) {
-    text_ += "<tr class=\"more\"><td colspan=\"";
-    AppendNumber(text_, header_.long_form ? 6 : 3);
-    text_ += "\">";
+    o.Literal(header_.long_form ? "<tr class=\"more\"><td colspan=\"6\">" : "<tr class=\"more\"><td colspan=\"3\">");
     if (!f.extended.empty()) {
-      text_ += "<pre>";
+      o.Literal("<pre>");
       for (size_t i = 0; i < f.extended.size(); ++i) {
-        if (i) text_ += '\n';
-        AppendText(text_, f.extended[i]);
+        if (i) o.Char('\n');
+        o.Html(f.extended[i]);
       }
-      text_ += "</pre>";
+      o.Literal("</pre>");
     }
     if (!f.gif.empty()) {
-      text_ += "<p class=\"gif\">";
-      AppendText(text_, f.gif);
-      text_ += "</p>";
+      o.Literal("<p class=\"gif\">");
+      o.Html(f.gif);
+      o.Literal("</p>");
     }
-    text_ += "</td></tr>\n";
+    o.Literal("</td></tr>\n");
   }
-  out_->Write(text_);
 }
 
 void HtmlListWriter::Totals(const ListingTotals& totals) {

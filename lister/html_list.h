@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lister/list_text.h"
 #include "lister/listing_events.h"
 #include "platform/out_file.h"
 
@@ -30,10 +31,9 @@ class HtmlListWriter : public ListingSink {
   };
   void Start();
   void EndDirectory();
-  void AppendDescription(std::string_view description);
+  void PutDescription(ListOut& out, std::string_view description);
   std::unique_ptr<dosfs::OutFile> out_;
   std::string text_;  // the piece being made, reused
-  std::string run_;   // a description's text in one colour
   ListingHeader header_;
   bool started_ = false;
   bool in_directory_ = false;

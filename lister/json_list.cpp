@@ -92,51 +92,49 @@ void JsonListWriter::Directory(const ListedDirectory& d) {
 void JsonListWriter::File(const ListedFile& f) {
   if (!in_directory_) return;  // a file belongs to a directory
   // Made as literal pieces between the values: one per listed file.
-  text_.assign(any_file_ ? ",\n      {\"name\": \"" : "\n      {\"name\": \"");
-  AppendJsonText(text_, PlainFileName(f.filename));
-  text_ += "\", \"size\": ";
-  AppendNumber(text_, f.numbytes);
-  text_ += ", \"description\": \"";
+  ListOut o(*out_);
+  o.Literal(any_file_ ? ",\n      {\"name\": \"" : "\n      {\"name\": \"");
+  o.JsonFileName(f.filename);
+  o.Literal("\", \"size\": ");
+  o.Number(f.numbytes);
+  o.Literal(", \"description\": \"");
   if (high_ascii_ || HasLowControl(f.description)) {
-    cleaned_.clear();
-    WalkDescription(f.description, high_ascii_, [](char) {}, [this](char c) { cleaned_ += c; });
-    AppendJsonText(text_, cleaned_);
+    WalkDescription(f.description, high_ascii_, [](char) {}, [&o](char c) { o.JsonByte(static_cast<unsigned char>(c)); });
   } else {
-    AppendJsonText(text_, f.description);  // nothing to clean
+    o.Json(f.description);  // nothing to clean
   }
-  text_ += "\", \"extended\": [";
+  o.Literal("\", \"extended\": [");
   for (size_t i = 0; i < f.extended.size(); ++i) {
-    text_ += i ? ", \"" : "\"";
-    AppendJsonText(text_, f.extended[i]);
-    text_ += '"';
+    o.Literal(i ? ", \"" : "\"");
+    o.Json(f.extended[i]);
+    o.Char('"');
   }
-  text_ += "], \"uploader\": \"";
-  AppendJsonText(text_, f.upby);
-  text_ += "\", \"downloads\": ";
-  AppendNumber(text_, f.numdloads);
-  text_ += ", \"uploaded\": \"";
-  text_ += IsoDate(f.daten);
-  text_ += '"';
-  if (f.existence_checked) text_ += f.missing ? ", \"missing\": true" : ", \"missing\": false";
+  o.Literal("], \"uploader\": \"");
+  o.Json(f.upby);
+  o.Literal("\", \"downloads\": ");
+  o.Number(f.numdloads);
+  o.Literal(", \"uploaded\": \"");
+  o.Date(f.daten);
+  o.Char('"');
+  if (f.existence_checked) o.Literal(f.missing ? ", \"missing\": true" : ", \"missing\": false");
   if (f.size_checked) {
-    text_ += ", \"real_size\": ";
+    o.Literal(", \"real_size\": ");
     if (f.real_size)
-      AppendNumber(text_, *f.real_size);
+      o.Number(*f.real_size);
     else
-      text_ += "null";
+      o.Literal("null");
   }
   if (f.gif_checked) {
-    text_ += ", \"gif\": ";
+    o.Literal(", \"gif\": ");
     if (f.gif.empty()) {
-      text_ += "null";
+      o.Literal("null");
     } else {
-      text_ += '"';
-      AppendJsonText(text_, f.gif);
-      text_ += '"';
+      o.Char('"');
+      o.Json(f.gif);
+      o.Char('"');
     }
   }
-  text_ += '}';
-  out_->Write(text_);
+  o.Char('}');
   any_file_ = true;
 
   const bool missing = f.existence_checked && f.missing;

@@ -23,7 +23,6 @@ class JsonListWriter : public ListingSink {
   void EndDirectory();
   std::unique_ptr<dosfs::OutFile> out_;
   std::string text_;     // the piece being made, reused
-  std::string cleaned_;  // a description as the report cleans it
   bool high_ascii_ = false;
   bool started_ = false;
   bool any_directory_ = false;

@@ -1,9 +1,12 @@
 // Text of the HTML and JSON file lists: CP437 bytes as escaped UTF-8, plain file names, the colour
 // codes of a description, ISO dates.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/out_file.h"
 
 // The stored 12-character name as NAME.EXT: its blanks removed, and the dot of a name without an
 // extension ("README  .   " gives README).
@@ -16,6 +19,47 @@ void AppendHtmlText(std::string& out, std::string_view cp437);
 
 // A number in decimal.
 void AppendNumber(std::string& out, uint64_t n);
+
+// Text written in place into a list file's buffer, each piece converted or escaped as it goes in:
+// no temporary strings. What was written is kept in the file's buffer when it goes.
+class ListOut {
+ public:
+  explicit ListOut(dosfs::OutFile& out) : out_(out) {}
+  ~ListOut() { Done(); }
+  ListOut(const ListOut&) = delete;
+  ListOut& operator=(const ListOut&) = delete;
+
+  void Literal(std::string_view text);
+  void Char(char c) {
+    Need(1);
+    *at_++ = c;
+  }
+  // CP437 text as UTF-8, escaped for HTML text and attribute values, or inside a JSON string.
+  void Html(std::string_view cp437);
+  void Json(std::string_view cp437);
+  void HtmlByte(unsigned char b);
+  void JsonByte(unsigned char b);
+  void Number(uint64_t n);
+  // The stored 12-character name as PlainFileName gives it, escaped for HTML or JSON.
+  void HtmlFileName(std::string_view stored);
+  void JsonFileName(std::string_view stored);
+  // A daten's local date as IsoDate gives it.
+  void Date(uint32_t daten);
+  // What was written goes to the file's buffer now (before a Write or Commit on the file).
+  void Done();
+
+ private:
+  static constexpr size_t kRoom = 64 * 1024;  // asked of the file's buffer at a time
+  static constexpr size_t kSlack = 8;         // an escape is copied as 8 bytes, its length kept
+  void Need(size_t n) {
+    if (static_cast<size_t>(end_ - at_) < n) More();
+  }
+  void More();
+  dosfs::OutFile& out_;
+  char* start_ = nullptr;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
+};
 
 // A description cleaned as the report's entry cleans it: each WWIV colour code (03h and the byte
 // after it) reported to colour(code) and left out, with /H control and high bytes as blanks, else

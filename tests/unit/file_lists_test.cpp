@@ -99,6 +99,65 @@ TEST(ListText, PlainFileName) {
   for (const auto& [stored, want] : cases) EXPECT_EQ(PlainFileName(stored), want) << stored;
 }
 
+// Text written in place into a list's file buffer is the text the string routines give: every byte,
+// texts across the pieces and the buffer's room, stored names, numbers and dates.
+TEST(ListText, WrittenInPlaceAsTheStringsMakeIt) {
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b) every_byte += static_cast<char>(b);
+  std::string long_text;  // longer than the room asked of the buffer at a time
+  for (int i = 0; i < 70000; ++i) long_text += "ab<&\"\x01\xB0 c"[i % 11];
+  const std::string texts[] = {"", "plain", "<&>\"\\", every_byte, long_text};
+  const char* names[] = {"ABC     .ZIP", "README  .   ", "        .   ", "A&B<C\"  .\x82  ", "NO DOT  "};
+
+  e2e::TempDir dir;
+  const fs::path file = dir / "TEXT.OUT";
+  auto out = dosfs::OutFile::Create(file.string());
+  ASSERT_TRUE(out);
+  std::string want;
+  {
+    ListOut o(*out);
+    for (const std::string& t : texts) {
+      o.Html(t);
+      AppendHtmlText(want, t);
+      o.Char('|');
+      want += '|';
+      o.Json(t);
+      AppendJsonText(want, t);
+      for (char c : t) o.HtmlByte(static_cast<unsigned char>(c));
+      AppendHtmlText(want, t);
+      for (char c : t) o.JsonByte(static_cast<unsigned char>(c));
+      AppendJsonText(want, t);
+    }
+    for (const char* n : names) {
+      o.HtmlFileName(n);
+      o.Literal(" / ");
+      o.JsonFileName(n);
+      AppendHtmlText(want, PlainFileName(n));
+      want += " / ";
+      AppendJsonText(want, PlainFileName(n));
+    }
+    for (uint64_t n : {uint64_t{0}, uint64_t{7}, uint64_t{4294967295}, UINT64_MAX}) {
+      o.Number(n);
+      AppendNumber(want, n);
+    }
+    o.Date(1696118400);
+    want += IsoDate(1696118400);
+    o.Literal(long_text);
+    want += long_text;
+  }
+  ASSERT_TRUE(out->Commit());
+  const std::string got = e2e::ReadFile(file);
+  EXPECT_EQ(got.size(), want.size());
+  const auto differ = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+  EXPECT_EQ(differ.first - got.begin(), static_cast<std::ptrdiff_t>(got.size())) << "the first differing byte";
+  // And the escapes themselves, as the lists hold them.
+  std::string html, json;
+  AppendHtmlText(html, "<&\">\x01\xB0");
+  AppendJsonText(json, "\"\\\x01\xB0");
+  EXPECT_EQ(html, "&lt;&amp;&quot;&gt;\u263A\u2591");
+  EXPECT_EQ(json, "\\\"\\\\\u263A\u2591");
+}
+
 TEST(ListText, ColourOfCode) {
   const std::pair<char, int> cases[] = {
       {'a', 1},  {'A', 1},  {'g', 7}, {'h', 8}, {'n', 14}, {'N', 14}, {'o', 15}, {'O', 15}, {'p', 0},
