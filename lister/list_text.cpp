@@ -100,6 +100,41 @@ inline char* PutEscaped(char* p, const unsigned char* from, size_t n, const std:
   return p;
 }
 
+// Eight bytes at a time: whether all are printable ASCII (20h-7Eh) other than the list's special
+// ones, and so stand for themselves in either list.
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighs = 0x8080808080808080ULL;
+constexpr uint64_t HasZeroByte(uint64_t v) { return (v - kOnes) & ~v & kHighs; }
+constexpr uint64_t HasByte(uint64_t v, unsigned char b) { return HasZeroByte(v ^ (kOnes * b)); }
+
+template <unsigned char... Special>
+constexpr bool AllPlain(uint64_t v) {
+  const uint64_t below_blank = (v - kOnes * 0x20) & ~v & kHighs;  // with no high byte, exactly the bytes < 20h
+  return !((v & kHighs) | below_blank | HasByte(v, 0x7F) | (HasByte(v, Special) | ...));
+}
+
+// PutEscaped, with runs of plain bytes copied eight at a time.
+template <unsigned char... Special>
+char* PutText(char* p, const unsigned char* from, size_t n, const std::array<Escape, 256>& table) {
+  size_t i = 0;
+  while (i < n) {
+    uint64_t v;
+    if (n - i >= sizeof v) {
+      std::memcpy(&v, from + i, sizeof v);
+      if (AllPlain<Special...>(v)) {
+        std::memcpy(p, &v, sizeof v);
+        p += sizeof v;
+        i += sizeof v;
+        continue;
+      }
+    }
+    const Escape& e = table[from[i++]];
+    std::memcpy(p, &e, sizeof e);
+    p += e.size;
+  }
+  return p;
+}
+
 // The ten characters of a daten's local date, YYYY-MM-DD.
 void PutIsoDate(char* p, uint32_t daten) {
   const platform::CalendarTime t = platform::ToLocal(daten);
@@ -207,7 +242,7 @@ void ListOut::Html(std::string_view cp437) {
   for (size_t left = cp437.size(); left;) {
     const size_t n = std::min(left, kPiece);
     Need(n * kWidestEscape + kSlack);
-    at_ = PutEscaped(at_, from, n, HtmlTable());
+    at_ = PutText<'&', '<', '>', '"'>(at_, from, n, HtmlTable());
     from += n;
     left -= n;
   }
@@ -218,7 +253,7 @@ void ListOut::Json(std::string_view cp437) {
   for (size_t left = cp437.size(); left;) {
     const size_t n = std::min(left, kPiece);
     Need(n * kWidestEscape + kSlack);
-    at_ = PutEscaped(at_, from, n, JsonTable());
+    at_ = PutText<'"', '\\'>(at_, from, n, JsonTable());
     from += n;
     left -= n;
   }

@@ -106,7 +106,13 @@ TEST(ListText, WrittenInPlaceAsTheStringsMakeIt) {
   for (int b = 0; b < 256; ++b) every_byte += static_cast<char>(b);
   std::string long_text;  // longer than the room asked of the buffer at a time
   for (int i = 0; i < 70000; ++i) long_text += "ab<&\"\x01\xB0 c"[i % 11];
-  const std::string texts[] = {"", "plain", "<&>\"\\", every_byte, long_text};
+  std::string one_in_eight;  // each byte among seven plain ones, at each place of eight
+  for (int b = 0; b < 256; ++b) {
+    std::string group(8, 'x');
+    group[static_cast<size_t>(b % 8)] = static_cast<char>(b);
+    one_in_eight += group;
+  }
+  const std::string texts[] = {"", "plain", "<&>\"\\", every_byte, one_in_eight, long_text};
   const char* names[] = {"ABC     .ZIP", "README  .   ", "        .   ", "A&B<C\"  .\x82  ", "NO DOT  "};
 
   e2e::TempDir dir;
