@@ -112,8 +112,8 @@ void HtmlListWriter::Directory(const ListedDirectory& d) {
   in_directory_ = true;
 }
 
-void HtmlListWriter::PutDescription(ListOut& o, std::string_view description) {
-  if (!header_.high_ascii && !HasLowControl(description)) {
+void HtmlListWriter::PutDescription(ListOut& o, std::string_view description, bool high_ascii) {
+  if (!high_ascii && !HasLowControl(description)) {
     o.Html(description);  // no colour code, nothing to clean
     return;
   }
@@ -125,7 +125,7 @@ void HtmlListWriter::PutDescription(ListOut& o, std::string_view description) {
     in_run = false;
   };
   WalkDescription(
-      description, header_.high_ascii,
+      description, high_ascii,
       [&](char code) {
         end_run();
         colour = ColourOfCode(code);
@@ -142,21 +142,44 @@ void HtmlListWriter::PutDescription(ListOut& o, std::string_view description) {
   end_run();
 }
 
-void HtmlListWriter::File(const ListedFile& f) {
+void HtmlListWriter::FileView(const ListedFileView& f) {
   if (!in_directory_) return;  // a file belongs to a directory
-  IndexEntry& dir = index_.back();
-  ListOut o(*out_);
-  if (!dir.listed) {
+  {
+    ListOut o(*out_);
+    PutFile(o, f, ListFormat{header_.high_ascii, header_.long_form}, !index_.back().listed);
+  }
+  Count(f);
+}
+
+void HtmlListWriter::FormatFile(ListBuffer& into, const ListedFileView& f, const ListFormat& format,
+                                bool first) const {
+  ListOut o(into);
+  PutFile(o, f, format, first);
+}
+
+void HtmlListWriter::Formatted(std::string_view text, const ListedFileView& f) {
+  if (!in_directory_) return;
+  out_->Write(text);
+  Count(f);
+}
+
+void HtmlListWriter::Count(const ListedFileView& f) {
+  ++index_.back().listed;
+  const bool missing = f.existence_checked && f.missing;
+  const uint64_t bytes = f.size_checked && f.real_size ? *f.real_size : f.numbytes;
+  ++counted_.files;
+  if (!missing) counted_.kilobytes += static_cast<uint32_t>(bytes >> 10);
+}
+
+void HtmlListWriter::PutFile(ListOut& o, const ListedFileView& f, const ListFormat& format, bool first) {
+  if (first) {
     o.Literal("<div class=\"scroll\"><table>\n<thead><tr><th>File</th><th>Size</th><th>Description</th>");
-    if (header_.long_form) o.Literal("<th>Uploaded by</th><th>D/Ls</th><th>Date</th>");
+    if (format.long_form) o.Literal("<th>Uploaded by</th><th>D/Ls</th><th>Date</th>");
     o.Literal("</tr></thead>\n<tbody>\n");
   }
-  ++dir.listed;
   const bool missing = f.existence_checked && f.missing;
   const uint64_t bytes = f.size_checked && f.real_size ? *f.real_size : f.numbytes;
   const uint32_t kilobytes = static_cast<uint32_t>(bytes >> 10);
-  ++counted_.files;
-  if (!missing) counted_.kilobytes += kilobytes;
 
   o.Literal(missing ? "<tr class=\"missing\"><td class=\"name\">" : "<tr><td class=\"name\">");
   o.HtmlFileName(f.filename);
@@ -172,9 +195,9 @@ void HtmlListWriter::File(const ListedFile& f) {
     o.Char('k');
   }
   o.Literal("</td><td class=\"desc\">");
-  PutDescription(o, f.description);
+  PutDescription(o, f.description, format.high_ascii);
   o.Literal("</td>");
-  if (header_.long_form) {
+  if (format.long_form) {
     o.Literal("<td>");
     o.Html(f.upby);
     o.Literal("</td><td class=\"num\">");
@@ -187,7 +210,7 @@ void HtmlListWriter::File(const ListedFile& f) {
   }
   o.Literal("</tr>\n");
   if (!f.extended.empty() || !f.gif.empty()) {
-    o.Literal(header_.long_form ? "<tr class=\"more\"><td colspan=\"6\">" : "<tr class=\"more\"><td colspan=\"3\">");
+    o.Literal(format.long_form ? "<tr class=\"more\"><td colspan=\"6\">" : "<tr class=\"more\"><td colspan=\"3\">");
     if (!f.extended.empty()) {
       o.Literal("<pre>");
       for (size_t i = 0; i < f.extended.size(); ++i) {

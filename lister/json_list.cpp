@@ -89,17 +89,47 @@ void JsonListWriter::Directory(const ListedDirectory& d) {
   any_file_ = false;
 }
 
-void JsonListWriter::File(const ListedFile& f) {
+void JsonListWriter::FileView(const ListedFileView& f) {
   if (!in_directory_) return;  // a file belongs to a directory
-  // Made as literal pieces between the values: one per listed file.
-  ListOut o(*out_);
-  o.Literal(any_file_ ? ",\n      {\"name\": \"" : "\n      {\"name\": \"");
+  {
+    ListOut o(*out_);
+    PutFile(o, f, ListFormat{high_ascii_, false}, !any_file_);
+  }
+  Count(f);
+}
+
+void JsonListWriter::FormatFile(ListBuffer& into, const ListedFileView& f, const ListFormat& format,
+                                bool first) const {
+  ListOut o(into);
+  PutFile(o, f, format, first);
+}
+
+void JsonListWriter::Formatted(std::string_view text, const ListedFileView& f) {
+  if (!in_directory_) return;
+  out_->Write(text);
+  Count(f);
+}
+
+void JsonListWriter::Count(const ListedFileView& f) {
+  any_file_ = true;
+  const bool missing = f.existence_checked && f.missing;
+  const uint64_t size = f.size_checked && f.real_size ? *f.real_size : f.numbytes;
+  ++counted_.files;
+  if (!missing) {
+    bytes_ += size;
+    counted_.kilobytes += static_cast<uint32_t>(size >> 10);
+  }
+}
+
+// Made as literal pieces between the values: one per listed file.
+void JsonListWriter::PutFile(ListOut& o, const ListedFileView& f, const ListFormat& format, bool first) {
+  o.Literal(first ? "\n      {\"name\": \"" : ",\n      {\"name\": \"");
   o.JsonFileName(f.filename);
   o.Literal("\", \"size\": ");
   o.Number(f.numbytes);
   o.Literal(", \"description\": \"");
-  if (high_ascii_ || HasLowControl(f.description)) {
-    WalkDescription(f.description, high_ascii_, [](char) {}, [&o](char c) { o.JsonByte(static_cast<unsigned char>(c)); });
+  if (format.high_ascii || HasLowControl(f.description)) {
+    WalkDescription(f.description, format.high_ascii, [](char) {}, [&o](char c) { o.JsonByte(static_cast<unsigned char>(c)); });
   } else {
     o.Json(f.description);  // nothing to clean
   }
@@ -135,15 +165,6 @@ void JsonListWriter::File(const ListedFile& f) {
     }
   }
   o.Char('}');
-  any_file_ = true;
-
-  const bool missing = f.existence_checked && f.missing;
-  const uint64_t size = f.size_checked && f.real_size ? *f.real_size : f.numbytes;
-  ++counted_.files;
-  if (!missing) {
-    bytes_ += size;
-    counted_.kilobytes += static_cast<uint32_t>(size >> 10);
-  }
 }
 
 void JsonListWriter::Totals(const ListingTotals& totals) {

@@ -212,14 +212,31 @@ std::string IsoDateTime(int64_t seconds) {
   return s;
 }
 
+char* ListBuffer::Room(size_t n) {
+  if (size_ - used_ < n) {
+    const size_t size = std::max(size_ * 2, used_ + n);
+    std::unique_ptr<char[]> bytes(new char[size]);
+    if (used_) std::memcpy(bytes.get(), bytes_.get(), used_);
+    bytes_ = std::move(bytes);
+    size_ = size;
+  }
+  return bytes_.get() + used_;
+}
+
 void ListOut::More() {
   Done();
-  start_ = at_ = out_.Room(kRoom);
+  start_ = at_ = file_ ? file_->Room(kRoom) : buffer_->Room(kRoom);
   end_ = start_ + kRoom;
 }
 
 void ListOut::Done() {
-  if (at_ != start_) out_.Wrote(static_cast<size_t>(at_ - start_));
+  if (at_ != start_) {
+    const auto n = static_cast<size_t>(at_ - start_);
+    if (file_)
+      file_->Wrote(n);
+    else
+      buffer_->Wrote(n);
+  }
   start_ = at_ = end_ = nullptr;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,11 +21,26 @@ void AppendHtmlText(std::string& out, std::string_view cp437);
 // A number in decimal.
 void AppendNumber(std::string& out, uint64_t n);
 
-// Text written in place into a list file's buffer, each piece converted or escaped as it goes in:
+// Text made in memory: a growing buffer, kept from one use to the next for its room.
+class ListBuffer {
+ public:
+  std::string_view text() const { return {bytes_.get(), used_}; }
+  void clear() { used_ = 0; }
+  char* Room(size_t n);  // at least n bytes after the text
+  void Wrote(size_t k) { used_ += k; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  size_t size_ = 0;
+  size_t used_ = 0;
+};
+
+// Text written in place into a list file's buffer (or a ListBuffer), each piece converted or escaped as it goes in:
 // no temporary strings. What was written is kept in the file's buffer when it goes.
 class ListOut {
  public:
-  explicit ListOut(dosfs::OutFile& out) : out_(out) {}
+  explicit ListOut(dosfs::OutFile& out) : file_(&out) {}
+  explicit ListOut(ListBuffer& out) : buffer_(&out) {}
   ~ListOut() { Done(); }
   ListOut(const ListOut&) = delete;
   ListOut& operator=(const ListOut&) = delete;
@@ -55,7 +71,8 @@ class ListOut {
     if (static_cast<size_t>(end_ - at_) < n) More();
   }
   void More();
-  dosfs::OutFile& out_;
+  dosfs::OutFile* file_ = nullptr;
+  ListBuffer* buffer_ = nullptr;
   char* start_ = nullptr;
   char* at_ = nullptr;
   char* end_ = nullptr;
