@@ -1,9 +1,18 @@
 // The background thread: started with its object, ended at its destruction.
 #include "platform/background.h"
 
+#include <sched.h>
 #include <signal.h>
 
 namespace platform {
+
+size_t UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int n = CPU_COUNT(&set);
+  return n > 0 ? static_cast<size_t>(n) : 1;
+}
 
 Background::Background(size_t max_jobs) : max_jobs_(max_jobs) {
   sigset_t all, old;

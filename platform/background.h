@@ -13,6 +13,9 @@
 
 namespace platform {
 
+// The processors this process may run on (its affinity mask), at least 1.
+size_t UsableCores();
+
 class Background {
  public:
   // The thread takes no signal: they stay with the program's own thread. With max_jobs, Post waits
