@@ -12,6 +12,7 @@
 
 #include "lister/html_list.h"
 #include "lister/json_list.h"
+#include "lister/list_feed.h"
 #include "lister/list_text.h"
 #include "platform/out_file.h"
 #include "tests/support/e2e.h"
@@ -85,6 +86,96 @@ TEST(FileLists, UnfinishedListLeavesTheOldFile) {
     }
     EXPECT_EQ(e2e::ReadFile(target), "old list");
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"FILES.OUT"});
+  }
+}
+
+// The demo listing and a directory of many files, enough for many of the feed's batches, with one
+// extended description larger than a batch and files that begin near a batch's end.
+fixture::Listing LongListing(bool high_ascii, bool long_form) {
+  fixture::Listing l = fixture::DemoListing();
+  l.header.high_ascii = high_ascii;
+  l.header.long_form = long_form;
+  fixture::Directory many;
+  many.event = ListedDirectory{"Many <files> & more", "MANY", "C:\\FILES\\MANY\\", false, 4000};
+  for (uint32_t i = 0; i < 4000; ++i) {
+    fixture::File f;
+    f.event.filename = "FILE" + std::to_string(10000 + i).substr(1) + ".ZIP";
+    f.event.numbytes = i * 977;
+    f.event.description = "File \x03" "3number\x03" "0 " + std::to_string(i) + " \xB0\x01 <&\"";
+    f.event.upby = "UPLOADER #" + std::to_string(i % 17);
+    f.event.numdloads = static_cast<uint16_t>(i % 300);
+    f.event.daten = 1696118400 + i * 86400;
+    for (uint32_t k = 0; k < i % 7; ++k) f.event.extended.push_back(std::string(10 + (i * 31 + k) % 150, 'a' + k));
+    if (i == 2500)
+      for (int k = 0; k < 40; ++k) f.event.extended.push_back(std::string(8000, static_cast<char>('A' + k % 26)));
+    f.event.existence_checked = i % 3 == 0;
+    f.event.missing = i % 9 == 0;
+    f.event.size_checked = i % 4 == 0;
+    if (i % 8 == 0) f.event.real_size = uint64_t{i} * 4096;
+    f.event.gif_checked = i % 5 == 0;
+    if (i % 10 == 0) f.event.gif = "(640x480 -- 256 colors)";
+    many.files.push_back(std::move(f));
+  }
+  l.directories.insert(l.directories.begin() + 1, std::move(many));
+  l.totals.files += 4000;
+  return l;
+}
+
+// The lists fed through the feed (its batches made into text on other threads, written in order) are
+// the lists written by calling the writers directly, byte for byte.
+TEST(FileLists, FedThroughTheFeedAsWrittenDirectly) {
+  for (const bool high_ascii : {false, true}) {
+    for (const bool long_form : {false, true}) {
+      const fixture::Listing l = LongListing(high_ascii, long_form);
+      e2e::TempDir dir;
+      ListFeed feed;
+      std::vector<std::pair<fs::path, fs::path>> pairs;
+      for (const Kind& kind : kKinds) {
+        const fs::path direct = dir / (std::string(kind.name) + ".DIRECT");
+        const fs::path fed = dir / (std::string(kind.name) + ".FED");
+        auto out = dosfs::OutFile::Create(direct.string());
+        ASSERT_TRUE(out);
+        auto sink = kind.make(std::move(out));
+        ASSERT_TRUE(fixture::Feed(l, *sink)) << kind.name;
+        auto fed_out = dosfs::OutFile::Create(fed.string());
+        ASSERT_TRUE(fed_out);
+        feed.Add(kind.make(std::move(fed_out)), kind.name);
+        pairs.emplace_back(direct, fed);
+      }
+      feed.Header(l.header);
+      for (const fixture::Directory& d : l.directories) {
+        feed.Directory(d.event);
+        for (const fixture::File& f : d.files) {
+          UploadsRec rec;
+          rec.filename = f.event.filename;
+          rec.description = f.event.description;
+          rec.upby = f.event.upby;
+          rec.numbytes = f.event.numbytes;
+          rec.numdloads = f.event.numdloads;
+          rec.daten = f.event.daten;
+          FileFindings found;
+          found.existence_checked = f.event.existence_checked;
+          found.missing = f.event.missing;
+          found.size_checked = f.event.size_checked;
+          found.real_size = f.event.real_size;
+          found.gif_checked = f.event.gif_checked;
+          feed.FileStart(rec, found);
+          for (const std::string& line : f.event.extended) feed.ExtendedLine(line);
+          if (!f.event.gif.empty()) feed.GifNote(f.event.gif);
+          feed.FileEnd();
+        }
+      }
+      feed.Totals(l.totals);
+      std::string failed;
+      ASSERT_TRUE(feed.Finish(&failed)) << failed;
+      for (const auto& [direct, fed] : pairs) {
+        const std::string want = e2e::ReadFile(direct);
+        const std::string got = e2e::ReadFile(fed);
+        EXPECT_GT(want.size(), 3 * ListFeed::kBatchBytes);
+        EXPECT_EQ(got.size(), want.size()) << fed << " high_ascii " << high_ascii << " long_form " << long_form;
+        EXPECT_TRUE(got == want) << fed << " high_ascii " << high_ascii << " long_form " << long_form;
+      }
+    }
   }
 }
 
