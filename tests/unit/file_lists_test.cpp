@@ -196,7 +196,8 @@ TEST(ListText, WrittenInPlaceAsTheStringsMakeIt) {
   std::string every_byte;
   for (int b = 0; b < 256; ++b) every_byte += static_cast<char>(b);
   std::string long_text;  // longer than the room asked of the buffer at a time
-  for (int i = 0; i < 70000; ++i) long_text += "ab<&\"\x01\xB0 c"[i % 11];
+  const std::string_view pattern = "ab<&\"\x01\xB0 c";
+  for (size_t i = 0; i < 70000; ++i) long_text += pattern[i % pattern.size()];
   std::string one_in_eight;  // each byte among seven plain ones, at each place of eight
   for (int b = 0; b < 256; ++b) {
     std::string group(8, 'x');
