@@ -112,100 +112,120 @@ void HtmlListWriter::Directory(const ListedDirectory& d) {
   in_directory_ = true;
 }
 
-void HtmlListWriter::AppendDescription(std::string_view description) {
-  if (!header_.high_ascii && !HasLowControl(description)) {
-    AppendHtmlText(text_, description);  // no colour code, nothing to clean
+void HtmlListWriter::PutDescription(ListOut& o, std::string_view description, bool high_ascii) {
+  if (!high_ascii && !HasLowControl(description)) {
+    o.Html(description);  // no colour code, nothing to clean
     return;
   }
   // Each piece of text in the colour of the code before it; a code with no text after it leaves nothing.
   int colour = 0;
-  auto flush = [&] {
-    if (run_.empty()) return;
-    if (colour) {
-      text_ += "<span class=\"c";
-      AppendNumber(text_, static_cast<uint64_t>(colour));
-      text_ += "\">";
-    }
-    AppendHtmlText(text_, run_);
-    if (colour) text_ += "</span>";
-    run_.clear();
+  bool in_run = false;
+  auto end_run = [&] {
+    if (in_run && colour) o.Literal("</span>");
+    in_run = false;
   };
-  run_.clear();
   WalkDescription(
-      description, header_.high_ascii,
+      description, high_ascii,
       [&](char code) {
-        flush();
+        end_run();
         colour = ColourOfCode(code);
       },
-      [&](char c) { run_ += c; });
-  flush();
+      [&](char c) {
+        if (!in_run && colour) {
+          o.Literal("<span class=\"c");
+          o.Number(static_cast<uint64_t>(colour));
+          o.Literal("\">");
+        }
+        in_run = true;
+        o.HtmlByte(static_cast<unsigned char>(c));
+      });
+  end_run();
 }
 
-void HtmlListWriter::File(const ListedFile& f) {
+void HtmlListWriter::FileView(const ListedFileView& f) {
   if (!in_directory_) return;  // a file belongs to a directory
-  IndexEntry& dir = index_.back();
-  text_.clear();
-  if (!dir.listed) {
-    text_ += "<div class=\"scroll\"><table>\n<thead><tr><th>File</th><th>Size</th><th>Description</th>";
-    if (header_.long_form) text_ += "<th>Uploaded by</th><th>D/Ls</th><th>Date</th>";
-    text_ += "</tr></thead>\n<tbody>\n";
+  {
+    ListOut o(*out_);
+    PutFile(o, f, ListFormat{header_.high_ascii, header_.long_form}, !index_.back().listed);
   }
-  ++dir.listed;
+  Count(f);
+}
+
+void HtmlListWriter::FormatFile(ListBuffer& into, const ListedFileView& f, const ListFormat& format,
+                                bool first) const {
+  ListOut o(into);
+  PutFile(o, f, format, first);
+}
+
+void HtmlListWriter::Formatted(std::string_view text, const ListedFileView& f) {
+  if (!in_directory_) return;
+  out_->Write(text);
+  Count(f);
+}
+
+void HtmlListWriter::Count(const ListedFileView& f) {
+  ++index_.back().listed;
+  const bool missing = f.existence_checked && f.missing;
+  const uint64_t bytes = f.size_checked && f.real_size ? *f.real_size : f.numbytes;
+  ++counted_.files;
+  if (!missing) counted_.kilobytes += static_cast<uint32_t>(bytes >> 10);
+}
+
+void HtmlListWriter::PutFile(ListOut& o, const ListedFileView& f, const ListFormat& format, bool first) {
+  if (first) {
+    o.Literal("<div class=\"scroll\"><table>\n<thead><tr><th>File</th><th>Size</th><th>Description</th>");
+    if (format.long_form) o.Literal("<th>Uploaded by</th><th>D/Ls</th><th>Date</th>");
+    o.Literal("</tr></thead>\n<tbody>\n");
+  }
   const bool missing = f.existence_checked && f.missing;
   const uint64_t bytes = f.size_checked && f.real_size ? *f.real_size : f.numbytes;
   const uint32_t kilobytes = static_cast<uint32_t>(bytes >> 10);
-  ++counted_.files;
-  if (!missing) counted_.kilobytes += kilobytes;
 
-  text_ += missing ? "<tr class=\"missing\"><td class=\"name\">" : "<tr><td class=\"name\">";
-  AppendText(text_, PlainFileName(f.filename));
-  if (missing) text_ += "<span class=\"tag\">missing</span>";
-  text_ += "</td><td class=\"size\"";
+  o.Literal(missing ? "<tr class=\"missing\"><td class=\"name\">" : "<tr><td class=\"name\">");
+  o.HtmlFileName(f.filename);
+  if (missing) o.Literal("<span class=\"tag\">missing</span>");
+  o.Literal("</td><td class=\"size\"");
   if (missing) {
-    text_ += ">N/A";
+    o.Literal(">N/A");
   } else {
-    text_ += " title=\"";
-    AppendNumber(text_, bytes);
-    text_ += " bytes\">";
-    AppendNumber(text_, kilobytes);
-    text_ += 'k';
+    o.Literal(" title=\"");
+    o.Number(bytes);
+    o.Literal(" bytes\">");
+    o.Number(kilobytes);
+    o.Char('k');
   }
-  text_ += "</td><td class=\"desc\">";
-  AppendDescription(f.description);
-  text_ += "</td>";
-  if (header_.long_form) {
-    text_ += "<td>";
-    AppendText(text_, f.upby);
-    text_ += "</td><td class=\"num\">";
-    AppendNumber(text_, f.numdloads);
-    text_ += "</td><td><time datetime=\"";
-    const std::string date = IsoDate(f.daten);
-    text_ += date;
-    text_ += "\">";
-    text_ += date;
-    text_ += "</time></td>";
+  o.Literal("</td><td class=\"desc\">");
+  PutDescription(o, f.description, format.high_ascii);
+  o.Literal("</td>");
+  if (format.long_form) {
+    o.Literal("<td>");
+    o.Html(f.upby);
+    o.Literal("</td><td class=\"num\">");
+    o.Number(f.numdloads);
+    o.Literal("</td><td><time datetime=\"");
+    o.Date(f.daten);
+    o.Literal("\">");
+    o.Date(f.daten);
+    o.Literal("</time></td>");
   }
-  text_ += "</tr>\n";
+  o.Literal("</tr>\n");
   if (!f.extended.empty() || !f.gif.empty()) {
-    text_ += "<tr class=\"more\"><td colspan=\"";
-    AppendNumber(text_, header_.long_form ? 6 : 3);
-    text_ += "\">";
+    o.Literal(format.long_form ? "<tr class=\"more\"><td colspan=\"6\">" : "<tr class=\"more\"><td colspan=\"3\">");
     if (!f.extended.empty()) {
-      text_ += "<pre>";
+      o.Literal("<pre>");
       for (size_t i = 0; i < f.extended.size(); ++i) {
-        if (i) text_ += '\n';
-        AppendText(text_, f.extended[i]);
+        if (i) o.Char('\n');
+        o.Html(f.extended[i]);
       }
-      text_ += "</pre>";
+      o.Literal("</pre>");
     }
     if (!f.gif.empty()) {
-      text_ += "<p class=\"gif\">";
-      AppendText(text_, f.gif);
-      text_ += "</p>";
+      o.Literal("<p class=\"gif\">");
+      o.Html(f.gif);
+      o.Literal("</p>");
     }
-    text_ += "</td></tr>\n";
+    o.Literal("</td></tr>\n");
   }
-  out_->Write(text_);
 }
 
 void HtmlListWriter::Totals(const ListingTotals& totals) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lister/list_text.h"
 #include "lister/listing_events.h"
 #include "platform/out_file.h"
 
@@ -16,10 +17,13 @@ class HtmlListWriter : public ListingSink {
   explicit HtmlListWriter(std::unique_ptr<dosfs::OutFile> out);
   void Header(const ListingHeader& header) override;
   void Directory(const ListedDirectory& directory) override;
-  void File(const ListedFile& file) override;
+  void FileView(const ListedFileView& file) override;
   void Totals(const ListingTotals& totals) override;
   bool Finish() override;
   int error() const override { return out_->error(); }
+  void FormatFile(ListBuffer& into, const ListedFileView& file, const ListFormat& format,
+                  bool first) const override;
+  void Formatted(std::string_view text, const ListedFileView& file) override;
 
  private:
   struct IndexEntry {
@@ -30,10 +34,11 @@ class HtmlListWriter : public ListingSink {
   };
   void Start();
   void EndDirectory();
-  void AppendDescription(std::string_view description);
+  static void PutFile(ListOut& out, const ListedFileView& file, const ListFormat& format, bool first);
+  static void PutDescription(ListOut& out, std::string_view description, bool high_ascii);
+  void Count(const ListedFileView& file);
   std::unique_ptr<dosfs::OutFile> out_;
   std::string text_;  // the piece being made, reused
-  std::string run_;   // a description's text in one colour
   ListingHeader header_;
   bool started_ = false;
   bool in_directory_ = false;

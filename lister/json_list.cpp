@@ -89,56 +89,29 @@ void JsonListWriter::Directory(const ListedDirectory& d) {
   any_file_ = false;
 }
 
-void JsonListWriter::File(const ListedFile& f) {
+void JsonListWriter::FileView(const ListedFileView& f) {
   if (!in_directory_) return;  // a file belongs to a directory
-  // Made as literal pieces between the values: one per listed file.
-  text_.assign(any_file_ ? ",\n      {\"name\": \"" : "\n      {\"name\": \"");
-  AppendJsonText(text_, PlainFileName(f.filename));
-  text_ += "\", \"size\": ";
-  AppendNumber(text_, f.numbytes);
-  text_ += ", \"description\": \"";
-  if (high_ascii_ || HasLowControl(f.description)) {
-    cleaned_.clear();
-    WalkDescription(f.description, high_ascii_, [](char) {}, [this](char c) { cleaned_ += c; });
-    AppendJsonText(text_, cleaned_);
-  } else {
-    AppendJsonText(text_, f.description);  // nothing to clean
+  {
+    ListOut o(*out_);
+    PutFile(o, f, ListFormat{high_ascii_, false}, !any_file_);
   }
-  text_ += "\", \"extended\": [";
-  for (size_t i = 0; i < f.extended.size(); ++i) {
-    text_ += i ? ", \"" : "\"";
-    AppendJsonText(text_, f.extended[i]);
-    text_ += '"';
-  }
-  text_ += "], \"uploader\": \"";
-  AppendJsonText(text_, f.upby);
-  text_ += "\", \"downloads\": ";
-  AppendNumber(text_, f.numdloads);
-  text_ += ", \"uploaded\": \"";
-  text_ += IsoDate(f.daten);
-  text_ += '"';
-  if (f.existence_checked) text_ += f.missing ? ", \"missing\": true" : ", \"missing\": false";
-  if (f.size_checked) {
-    text_ += ", \"real_size\": ";
-    if (f.real_size)
-      AppendNumber(text_, *f.real_size);
-    else
-      text_ += "null";
-  }
-  if (f.gif_checked) {
-    text_ += ", \"gif\": ";
-    if (f.gif.empty()) {
-      text_ += "null";
-    } else {
-      text_ += '"';
-      AppendJsonText(text_, f.gif);
-      text_ += '"';
-    }
-  }
-  text_ += '}';
-  out_->Write(text_);
-  any_file_ = true;
+  Count(f);
+}
 
+void JsonListWriter::FormatFile(ListBuffer& into, const ListedFileView& f, const ListFormat& format,
+                                bool first) const {
+  ListOut o(into);
+  PutFile(o, f, format, first);
+}
+
+void JsonListWriter::Formatted(std::string_view text, const ListedFileView& f) {
+  if (!in_directory_) return;
+  out_->Write(text);
+  Count(f);
+}
+
+void JsonListWriter::Count(const ListedFileView& f) {
+  any_file_ = true;
   const bool missing = f.existence_checked && f.missing;
   const uint64_t size = f.size_checked && f.real_size ? *f.real_size : f.numbytes;
   ++counted_.files;
@@ -146,6 +119,52 @@ void JsonListWriter::File(const ListedFile& f) {
     bytes_ += size;
     counted_.kilobytes += static_cast<uint32_t>(size >> 10);
   }
+}
+
+// Made as literal pieces between the values: one per listed file.
+void JsonListWriter::PutFile(ListOut& o, const ListedFileView& f, const ListFormat& format, bool first) {
+  o.Literal(first ? "\n      {\"name\": \"" : ",\n      {\"name\": \"");
+  o.JsonFileName(f.filename);
+  o.Literal("\", \"size\": ");
+  o.Number(f.numbytes);
+  o.Literal(", \"description\": \"");
+  if (format.high_ascii || HasLowControl(f.description)) {
+    WalkDescription(f.description, format.high_ascii, [](char) {}, [&o](char c) { o.JsonByte(static_cast<unsigned char>(c)); });
+  } else {
+    o.Json(f.description);  // nothing to clean
+  }
+  o.Literal("\", \"extended\": [");
+  for (size_t i = 0; i < f.extended.size(); ++i) {
+    o.Literal(i ? ", \"" : "\"");
+    o.Json(f.extended[i]);
+    o.Char('"');
+  }
+  o.Literal("], \"uploader\": \"");
+  o.Json(f.upby);
+  o.Literal("\", \"downloads\": ");
+  o.Number(f.numdloads);
+  o.Literal(", \"uploaded\": \"");
+  o.Date(f.daten);
+  o.Char('"');
+  if (f.existence_checked) o.Literal(f.missing ? ", \"missing\": true" : ", \"missing\": false");
+  if (f.size_checked) {
+    o.Literal(", \"real_size\": ");
+    if (f.real_size)
+      o.Number(*f.real_size);
+    else
+      o.Literal("null");
+  }
+  if (f.gif_checked) {
+    o.Literal(", \"gif\": ");
+    if (f.gif.empty()) {
+      o.Literal("null");
+    } else {
+      o.Char('"');
+      o.Json(f.gif);
+      o.Char('"');
+    }
+  }
+  o.Char('}');
 }
 
 void JsonListWriter::Totals(const ListingTotals& totals) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "lister/list_text.h"
 #include "lister/listing_events.h"
 #include "platform/out_file.h"
 
@@ -13,17 +14,21 @@ class JsonListWriter : public ListingSink {
   explicit JsonListWriter(std::unique_ptr<dosfs::OutFile> out);
   void Header(const ListingHeader& header) override;
   void Directory(const ListedDirectory& directory) override;
-  void File(const ListedFile& file) override;
+  void FileView(const ListedFileView& file) override;
   void Totals(const ListingTotals& totals) override;
   bool Finish() override;
   int error() const override { return out_->error(); }
+  void FormatFile(ListBuffer& into, const ListedFileView& file, const ListFormat& format,
+                  bool first) const override;
+  void Formatted(std::string_view text, const ListedFileView& file) override;
 
  private:
   void Start();
   void EndDirectory();
+  static void PutFile(ListOut& out, const ListedFileView& file, const ListFormat& format, bool first);
+  void Count(const ListedFileView& file);
   std::unique_ptr<dosfs::OutFile> out_;
   std::string text_;     // the piece being made, reused
-  std::string cleaned_;  // a description as the report cleans it
   bool high_ascii_ = false;
   bool started_ = false;
   bool any_directory_ = false;

@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <utility>
+
+#include "lister/list_text.h"
+#include "platform/workers.h"
 
 namespace {
 
@@ -16,6 +20,12 @@ enum FindingBits : uint8_t {
   kSizeChecked = 4,
   kSized = 8,
   kGifChecked = 16,
+  kFirstInDirectory = 32,
+};
+
+enum StyleBits : uint8_t {
+  kHighAscii = 1,
+  kLongForm = 2,
 };
 
 template <typename T>
@@ -30,7 +40,7 @@ char* PutText(char* p, std::string_view text) {
 }
 size_t TextBytes(std::string_view text) { return sizeof(uint32_t) + text.size(); }
 
-// Reads back what the Put routines wrote, in the same order.
+// Reads back what the Put routines wrote, in the same order; texts are read in place.
 class Reader {
  public:
   Reader(const char* bytes, size_t n) : at_(bytes), end_(bytes + n) {}
@@ -42,15 +52,99 @@ class Reader {
     at_ += sizeof value;
     return value;
   }
-  void Text(std::string& into) {
+  std::string_view Text() {
     const auto n = Value<uint32_t>();
-    into.assign(at_, n);
+    std::string_view text(at_, n);
     at_ += n;
+    return text;
   }
 
  private:
   const char* at_;
   const char* end_;
+};
+
+// A batch's events read back, each handed to on: Header(ListingHeader), Directory(ListedDirectory),
+// File(ListedFileView, ListFormat, first), Totals(ListingTotals). A batch holds whole files.
+template <class On>
+void ReadBatch(const char* bytes, size_t n, On& on) {
+  Reader in(bytes, n);
+  ListedFileView file;
+  ListFormat format;
+  bool first = false;
+  std::vector<std::string_view> extended;
+  while (in.more()) {
+    switch (in.Value<Tag>()) {
+      case Tag::kHeader: {
+        ListingHeader header;
+        header.systemname = in.Text();
+        header.systemphone = in.Text();
+        header.sysopname = in.Text();
+        header.program = in.Text();
+        header.generated = in.Value<int64_t>();
+        header.days = in.Value<uint32_t>();
+        header.high_ascii = in.Value<bool>();
+        header.long_form = in.Value<bool>();
+        on.Header(header);
+        break;
+      }
+      case Tag::kDirectory: {
+        ListedDirectory directory;
+        directory.name = in.Text();
+        directory.filename = in.Text();
+        directory.path = in.Text();
+        directory.files = in.Value<uint32_t>();
+        directory.cdrom = in.Value<bool>();
+        on.Directory(directory);
+        break;
+      }
+      case Tag::kFile: {
+        file.numbytes = in.Value<uint32_t>();
+        file.daten = in.Value<uint32_t>();
+        const auto size = in.Value<uint64_t>();
+        file.numdloads = in.Value<uint16_t>();
+        const auto found = in.Value<uint8_t>();
+        file.filename = in.Text();
+        file.description = in.Text();
+        file.upby = in.Text();
+        file.existence_checked = found & kExistenceChecked;
+        file.missing = found & kMissing;
+        file.size_checked = found & kSizeChecked;
+        file.real_size = found & kSized ? std::optional<uint64_t>(size) : std::nullopt;
+        file.gif_checked = found & kGifChecked;
+        file.gif = {};
+        first = found & kFirstInDirectory;
+        const auto style = in.Value<uint8_t>();
+        format.high_ascii = style & kHighAscii;
+        format.long_form = style & kLongForm;
+        extended.clear();
+        break;
+      }
+      case Tag::kExtendedLine:
+        extended.push_back(in.Text());
+        break;
+      case Tag::kGifNote:
+        file.gif = in.Text();
+        break;
+      case Tag::kFileEnd:
+        file.extended = extended;
+        on.File(file, format, first);
+        break;
+      case Tag::kTotals: {
+        ListingTotals totals;
+        totals.files = in.Value<uint32_t>();
+        totals.kilobytes = in.Value<uint32_t>();
+        on.Totals(totals);
+        break;
+      }
+    }
+  }
+}
+
+// The text of a batch's files in one list, made on a formatting thread: each file's end in it.
+struct Made {
+  ListBuffer text;
+  std::vector<size_t> ends;
 };
 
 }  // namespace
@@ -62,84 +156,110 @@ struct ListFeed::Batch {
   size_t used = 0;
 };
 
-// A list, its thread and the events it reads back (kept from one to the next, for their room).
+// Batches and made text done with, kept for the next ones: memory the threads have touched
+// already, instead of new blocks for each batch. Freed by whichever thread is done last.
+struct ListFeed::Spares {
+  static constexpr size_t kKept = 2 * kQueuedBatches + 2 * kMaxMakers;
+  std::mutex mutex;
+  std::vector<std::unique_ptr<Batch>> batches;
+  std::vector<std::unique_ptr<Made>> made;
+
+  template <class T>
+  static std::unique_ptr<T> Take(std::mutex& m, std::vector<std::unique_ptr<T>>& from) {
+    std::lock_guard<std::mutex> lock(m);
+    if (from.empty()) return nullptr;
+    std::unique_ptr<T> p = std::move(from.back());
+    from.pop_back();
+    return p;
+  }
+  template <class T>
+  static void Give(std::mutex& m, std::vector<std::unique_ptr<T>>& to, T* p) {
+    std::unique_ptr<T> owned(p);
+    std::lock_guard<std::mutex> lock(m);
+    if (to.size() < kKept) to.push_back(std::move(owned));
+  }
+};
+
+namespace {
+
+std::shared_ptr<ListFeed::Batch> NewBatch(const std::shared_ptr<ListFeed::Spares>& spares, size_t n) {
+  std::unique_ptr<ListFeed::Batch> b;
+  if (n == ListFeed::kBatchBytes) b = ListFeed::Spares::Take(spares->mutex, spares->batches);
+  if (b)
+    b->used = 0;
+  else
+    b = std::make_unique<ListFeed::Batch>(n);
+  if (n != ListFeed::kBatchBytes) return std::shared_ptr<ListFeed::Batch>(std::move(b));
+  return std::shared_ptr<ListFeed::Batch>(b.release(), [spares](ListFeed::Batch* p) {
+    ListFeed::Spares::Give(spares->mutex, spares->batches, p);
+  });
+}
+
+std::shared_ptr<Made> NewMade(const std::shared_ptr<ListFeed::Spares>& spares) {
+  std::unique_ptr<Made> m = ListFeed::Spares::Take(spares->mutex, spares->made);
+  if (m) {
+    m->text.clear();
+    m->ends.clear();
+  } else {
+    m = std::make_unique<Made>();
+  }
+  return std::shared_ptr<Made>(m.release(), [spares](Made* p) { ListFeed::Spares::Give(spares->mutex, spares->made, p); });
+}
+
+}  // namespace
+
+// A list and the thread that writes it, batch after batch in order.
 struct ListFeed::List {
   std::unique_ptr<ListingSink> sink;
   std::string name;
-  ListingHeader header;
-  ListedDirectory directory;
-  ListedFile file;
-  size_t extended_lines = 0;  // of file.extended, those of this file
   std::unique_ptr<platform::Background> thread;  // last: it ends before the rest goes
+};
 
-  void Deliver(const Batch& batch) {
-    Reader in(batch.bytes.get(), batch.used);
-    while (in.more()) {
-      switch (in.Value<Tag>()) {
-        case Tag::kHeader:
-          in.Text(header.systemname);
-          in.Text(header.systemphone);
-          in.Text(header.sysopname);
-          in.Text(header.program);
-          header.generated = in.Value<int64_t>();
-          header.days = in.Value<uint32_t>();
-          header.high_ascii = in.Value<bool>();
-          header.long_form = in.Value<bool>();
-          sink->Header(header);
-          break;
-        case Tag::kDirectory:
-          in.Text(directory.name);
-          in.Text(directory.filename);
-          in.Text(directory.path);
-          directory.files = in.Value<uint32_t>();
-          directory.cdrom = in.Value<bool>();
-          sink->Directory(directory);
-          break;
-        case Tag::kFile: {
-          file.numbytes = in.Value<uint32_t>();
-          file.daten = in.Value<uint32_t>();
-          const auto size = in.Value<uint64_t>();
-          file.numdloads = in.Value<uint16_t>();
-          const auto found = in.Value<uint8_t>();
-          in.Text(file.filename);
-          in.Text(file.description);
-          in.Text(file.upby);
-          file.existence_checked = found & kExistenceChecked;
-          file.missing = found & kMissing;
-          file.size_checked = found & kSizeChecked;
-          file.real_size = found & kSized ? std::optional<uint64_t>(size) : std::nullopt;
-          file.gif_checked = found & kGifChecked;
-          file.gif.clear();
-          extended_lines = 0;
-          break;
-        }
-        case Tag::kExtendedLine:
-          if (extended_lines == file.extended.size()) file.extended.emplace_back();
-          in.Text(file.extended[extended_lines++]);
-          break;
-        case Tag::kGifNote:
-          in.Text(file.gif);
-          break;
-        case Tag::kFileEnd:
-          file.extended.resize(extended_lines);
-          sink->File(file);
-          break;
-        case Tag::kTotals: {
-          ListingTotals totals;
-          totals.files = in.Value<uint32_t>();
-          totals.kilobytes = in.Value<uint32_t>();
-          sink->Totals(totals);
-          break;
-        }
-      }
+namespace {
+
+// Every file's text of a batch in each list (on a formatting thread: FormatFile reads nothing of the
+// lists' state that their own threads change).
+struct MakeFiles {
+  const std::vector<const ListingSink*>& sinks;
+  const std::vector<std::shared_ptr<Made>>& made;
+  void Header(const ListingHeader&) {}
+  void Directory(const ListedDirectory&) {}
+  void Totals(const ListingTotals&) {}
+  void File(const ListedFileView& f, const ListFormat& format, bool first) {
+    for (size_t i = 0; i < sinks.size(); ++i) {
+      sinks[i]->FormatFile(made[i]->text, f, format, first);
+      made[i]->ends.push_back(made[i]->text.text().size());
     }
   }
 };
 
-ListFeed::ListFeed() = default;
+// A batch's events to the list, its files as the text made for them (on the list's thread).
+struct WriteEvents {
+  ListingSink& sink;
+  const Made& made;
+  size_t file = 0;
+  void Header(const ListingHeader& h) { sink.Header(h); }
+  void Directory(const ListedDirectory& d) { sink.Directory(d); }
+  void Totals(const ListingTotals& t) { sink.Totals(t); }
+  void File(const ListedFileView& f, const ListFormat&, bool) {
+    const size_t from = file ? made.ends[file - 1] : 0;
+    sink.Formatted(made.text.text().substr(from, made.ends[file] - from), f);
+    ++file;
+  }
+};
+
+}  // namespace
+
+ListFeed::ListFeed() : spares_(std::make_shared<Spares>()) {}
 ListFeed::~ListFeed() { Drop(); }
 
 void ListFeed::Add(std::unique_ptr<ListingSink> sink, std::string name) {
+  if (makers_.empty()) {
+    // The lists' text is made on as many threads as there are processors to spare beside the pass.
+    const size_t cores = platform::ThreadCount();
+    const size_t n = std::clamp<size_t>(cores > 1 ? cores - 1 : 1, 1, kMaxMakers);
+    for (size_t i = 0; i < n; ++i) makers_.push_back(std::make_unique<platform::Background>(kQueuedBatches));
+  }
   auto list = std::make_unique<List>();
   list->sink = std::move(sink);
   list->name = std::move(name);
@@ -153,18 +273,49 @@ char* ListFeed::Room(size_t n) {
 }
 
 void ListFeed::Send(size_t room) {
-  if (batch_ && batch_->used) {
-    std::shared_ptr<const Batch> batch = std::move(batch_);
-    for (auto& list : lists_) {
-      List* to = list.get();
-      to->thread->Post([batch, to] { to->Deliver(*batch); });
+  std::shared_ptr<Batch> next;
+  if (room) {
+    // A file's parts so far move to the next batch: a batch holds whole files.
+    const size_t part = batch_ && file_start_ != kNoFile ? batch_->used - file_start_ : 0;
+    next = NewBatch(spares_, std::max(part + room, kBatchBytes));
+    if (part) {
+      std::memcpy(next->bytes.get(), batch_->bytes.get() + file_start_, part);
+      next->used = part;
+      batch_->used = file_start_;
+      file_start_ = 0;
     }
   }
-  if (room) batch_ = std::make_shared<Batch>(std::max(room, kBatchBytes));
+  if (batch_ && batch_->used) {
+    // One formatting thread makes the batch's text for every list, then each list's thread writes it.
+    std::shared_ptr<const Batch> batch = std::move(batch_);
+    std::vector<const ListingSink*> sinks;
+    for (auto& list : lists_) sinks.push_back(list->sink.get());
+    std::shared_future<std::vector<std::shared_ptr<Made>>> made =
+        makers_[next_maker_]
+            ->Submit([batch, sinks = std::move(sinks), spares = spares_] {
+              std::vector<std::shared_ptr<Made>> text;
+              for (size_t i = 0; i < sinks.size(); ++i) text.push_back(NewMade(spares));
+              MakeFiles on{sinks, text};
+              ReadBatch(batch->bytes.get(), batch->used, on);
+              return text;
+            })
+            .share();
+    next_maker_ = (next_maker_ + 1) % makers_.size();
+    for (size_t i = 0; i < lists_.size(); ++i) {
+      ListingSink* to = lists_[i]->sink.get();
+      lists_[i]->thread->Post([batch, made, to, i] {
+        WriteEvents on{*to, *made.get()[i]};
+        ReadBatch(batch->bytes.get(), batch->used, on);
+      });
+    }
+  }
+  batch_ = std::move(next);
 }
 
 void ListFeed::Header(const ListingHeader& h) {
   if (lists_.empty()) return;
+  if (!started_) format_ = ListFormat{h.high_ascii, h.long_form};
+  started_ = true;
   const size_t n = 1 + TextBytes(h.systemname) + TextBytes(h.systemphone) + TextBytes(h.sysopname) +
                    TextBytes(h.program) + sizeof h.generated + sizeof h.days + 2;
   char* p = Room(n);
@@ -182,6 +333,8 @@ void ListFeed::Header(const ListingHeader& h) {
 
 void ListFeed::Directory(const ListedDirectory& d) {
   if (lists_.empty()) return;
+  started_ = true;  // a list starts with a blank header when none came first
+  files_in_directory_ = 0;
   const size_t n = 1 + TextBytes(d.name) + TextBytes(d.filename) + TextBytes(d.path) + sizeof d.files + 1;
   char* p = Room(n);
   p = PutValue(p, Tag::kDirectory);
@@ -196,14 +349,19 @@ void ListFeed::Directory(const ListedDirectory& d) {
 void ListFeed::FileStart(const UploadsRec& rec, const FileFindings& found) {
   if (lists_.empty()) return;
   const size_t n = 1 + sizeof rec.numbytes + sizeof rec.daten + sizeof(uint64_t) + sizeof rec.numdloads + 1 +
-                   TextBytes(rec.filename) + TextBytes(rec.description) + TextBytes(rec.upby);
+                   TextBytes(rec.filename) + TextBytes(rec.description) + TextBytes(rec.upby) + 1;
   uint8_t bits = 0;
   if (found.existence_checked) bits |= kExistenceChecked;
   if (found.missing) bits |= kMissing;
   if (found.size_checked) bits |= kSizeChecked;
   if (found.real_size) bits |= kSized;
   if (found.gif_checked) bits |= kGifChecked;
+  if (files_in_directory_ == 0) bits |= kFirstInDirectory;
+  uint8_t style = 0;
+  if (format_.high_ascii) style |= kHighAscii;
+  if (format_.long_form) style |= kLongForm;
   char* p = Room(n);
+  file_start_ = batch_->used;
   p = PutValue(p, Tag::kFile);
   p = PutValue(p, rec.numbytes);
   p = PutValue(p, rec.daten);
@@ -212,34 +370,35 @@ void ListFeed::FileStart(const UploadsRec& rec, const FileFindings& found) {
   p = PutValue(p, bits);
   p = PutText(p, rec.filename);
   p = PutText(p, rec.description);
-  PutText(p, rec.upby);
+  p = PutText(p, rec.upby);
+  PutValue(p, style);
   batch_->used += n;
 }
 
-void ListFeed::Put(std::string_view text) {
-  char* p = Room(TextBytes(text));
+void ListFeed::Put(char tag, std::string_view text) {
+  const size_t n = 1 + TextBytes(text);
+  char* p = Room(n);
+  p = PutValue(p, tag);
   PutText(p, text);
-  batch_->used += TextBytes(text);
+  batch_->used += n;
 }
 
 void ListFeed::ExtendedLine(std::string_view line) {
   if (lists_.empty()) return;
-  *Room(1) = static_cast<char>(Tag::kExtendedLine);
-  ++batch_->used;
-  Put(line);
+  Put(static_cast<char>(Tag::kExtendedLine), line);
 }
 
 void ListFeed::GifNote(std::string_view note) {
   if (lists_.empty()) return;
-  *Room(1) = static_cast<char>(Tag::kGifNote);
-  ++batch_->used;
-  Put(note);
+  Put(static_cast<char>(Tag::kGifNote), note);
 }
 
 void ListFeed::FileEnd() {
   if (lists_.empty()) return;
   *Room(1) = static_cast<char>(Tag::kFileEnd);
   ++batch_->used;
+  file_start_ = kNoFile;
+  ++files_in_directory_;
   if (batch_->used >= kBatchBytes - kBatchBytes / 8) Send();
 }
 
@@ -254,6 +413,7 @@ void ListFeed::Totals(const ListingTotals& t) {
 }
 
 bool ListFeed::Finish(std::string* failed) {
+  file_start_ = kNoFile;  // a file not ended is not listed
   Send();
   std::vector<std::future<bool>> done;
   for (auto& list : lists_) {
@@ -272,6 +432,8 @@ bool ListFeed::Finish(std::string* failed) {
 
 void ListFeed::Drop() {
   batch_.reset();
-  // Each thread ends after the batches already handed to it; the list then goes without Finish.
+  file_start_ = kNoFile;
+  // Each thread ends after the batches already handed to it (their text made first); the list then
+  // goes without Finish.
   lists_.clear();
 }

@@ -33,9 +33,10 @@ class ListFeed {
   void Add(std::unique_ptr<ListingSink> sink, std::string name);
   bool empty() const { return lists_.empty(); }
 
-  // The events, in listing order. They are copied into batches of bytes that each list's thread
-  // reads back, so that no block is made on one thread and freed on another; the caller waits only
-  // when a list is a whole queue of batches behind.
+  // The events, in listing order. They are copied into batches of bytes, each holding whole files,
+  // that are handed over when full: each list's files are made into text on the formatting threads,
+  // a batch on each, and the list's own thread writes the batches' events and text in order. The
+  // caller waits only when a list is a whole queue of batches behind.
   void Header(const ListingHeader& header);
   void Directory(const ListedDirectory& directory);
   // A file in parts: its record and what the look-ups on disk found, then its extended description
@@ -52,16 +53,29 @@ class ListFeed {
   // Every list dropped (their old files stay).
   void Drop();
 
-  static constexpr size_t kBatchBytes = 64 * 1024;  // a batch is handed over once this full
-  static constexpr size_t kQueuedBatches = 32;      // batches a list's thread may be behind
+  static constexpr size_t kBatchBytes = 256 * 1024;  // a batch is handed over once this full
+  static constexpr size_t kQueuedBatches = 16;       // batches a list's thread may be behind
+  static constexpr size_t kMaxMakers = 8;           // formatting threads at most
+
+  struct Batch;
+  struct Spares;
 
  private:
   struct List;
-  struct Batch;
-  char* Room(size_t n);  // n bytes at the end of the batch, which is handed over first if full
-  void Put(std::string_view text);
+  // n bytes at the end of the batch, which is handed over first if full (a file begun moves on).
+  char* Room(size_t n);
+  void Put(char tag, std::string_view text);
   void Send(size_t room = 0);
 
+  static constexpr size_t kNoFile = ~size_t{0};
+  std::vector<std::unique_ptr<platform::Background>> makers_;  // the formatting threads; before lists_,
+                                                               // whose threads wait for them
+  size_t next_maker_ = 0;
   std::vector<std::unique_ptr<List>> lists_;
+  std::shared_ptr<Spares> spares_;
   std::shared_ptr<Batch> batch_;
+  size_t file_start_ = kNoFile;  // where the file being told begins in batch_
+  bool started_ = false;         // a header or directory told: a later header changes nothing
+  ListFormat format_;            // as the header told
+  uint32_t files_in_directory_ = 0;
 };

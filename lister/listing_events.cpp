@@ -30,3 +30,22 @@ ListedFile ListedFileOf(const UploadsRec& rec) {
   f.daten = rec.daten;
   return f;
 }
+
+void ListingSink::File(const ListedFile& f) {
+  std::vector<std::string_view> extended(f.extended.begin(), f.extended.end());
+  ListedFileView v;
+  v.filename = f.filename;
+  v.numbytes = f.numbytes;
+  v.description = f.description;
+  v.extended = extended;
+  v.upby = f.upby;
+  v.numdloads = f.numdloads;
+  v.daten = f.daten;
+  v.existence_checked = f.existence_checked;
+  v.missing = f.missing;
+  v.size_checked = f.size_checked;
+  v.real_size = f.real_size;
+  v.gif_checked = f.gif_checked;
+  v.gif = f.gif;
+  FileView(v);
+}

@@ -3,7 +3,9 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/wwiv.h"
@@ -49,6 +51,32 @@ struct ListedFile {
   std::string gif;                 //   the GIF line's note, empty when the file gets none
 };
 
+// A listed file as the lists read it: ListedFile's fields, the texts as views (into a ListedFile, or
+// into the bytes a list was handed them in).
+struct ListedFileView {
+  std::string_view filename;
+  uint32_t numbytes = 0;
+  std::string_view description;
+  std::span<const std::string_view> extended;
+  std::string_view upby;
+  uint16_t numdloads = 0;
+  uint32_t daten = 0;
+  bool existence_checked = false;
+  bool missing = false;
+  bool size_checked = false;
+  std::optional<uint64_t> real_size;
+  bool gif_checked = false;
+  std::string_view gif;
+};
+
+// What the header tells of how a file's text is made.
+struct ListFormat {
+  bool high_ascii = false;
+  bool long_form = false;
+};
+
+class ListBuffer;
+
 struct ListingTotals {
   uint32_t files = 0;      // files listed, missing ones included
   uint32_t kilobytes = 0;  // the report's byte total: the listed files' sizes in whole k, missing ones left out
@@ -62,12 +90,21 @@ class ListingSink {
   virtual ~ListingSink() = default;
   virtual void Header(const ListingHeader& header) = 0;
   virtual void Directory(const ListedDirectory& directory) = 0;
-  virtual void File(const ListedFile& file) = 0;
+  void File(const ListedFile& file);  // as FileView
+  virtual void FileView(const ListedFileView& file) = 0;
   virtual void Totals(const ListingTotals& totals) = 0;
   // Completes the list and puts it in place; false when any write failed (the old file then stays).
   virtual bool Finish() = 0;
   // The errno value of the first failed write, 0 when none failed.
   virtual int error() const = 0;
+
+  // A file's text made apart from the list (FileView in two steps, so that many files are made at
+  // once on other threads): FormatFile reads nothing of the list's state and may run on any thread;
+  // `first` when the file is its directory's first. Formatted then takes the files in listing order,
+  // with the other events: it writes the text in its place and counts the file.
+  virtual void FormatFile(ListBuffer& into, const ListedFileView& file, const ListFormat& format,
+                          bool first) const = 0;
+  virtual void Formatted(std::string_view text, const ListedFileView& file) = 0;
 };
 
 // The events' fields as the records give them; the run adds what only it knows.
