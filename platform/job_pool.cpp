@@ -5,7 +5,7 @@
 
 namespace platform {
 
-JobPool::JobPool(unsigned threads) {
+JobPool::JobPool(unsigned threads, size_t max_jobs) : max_jobs_(max_jobs) {
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
@@ -24,7 +24,8 @@ JobPool::~JobPool() {
 
 void JobPool::Post(std::function<void()> job) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (max_jobs_) room_.wait(lock, [this] { return jobs_.size() < max_jobs_; });
     jobs_.push_back(std::move(job));
   }
   changed_.notify_one();
@@ -38,6 +39,7 @@ void JobPool::Loop() {
     std::function<void()> job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
+    if (max_jobs_) room_.notify_all();
     job();
     lock.lock();
   }

@@ -1,6 +1,7 @@
 // A fixed number of threads that take jobs from one queue, each as soon as one of them is free.
 #pragma once
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <future>
@@ -13,8 +14,10 @@ namespace platform {
 
 class JobPool {
  public:
-  explicit JobPool(unsigned threads);  // the threads take no signal, as a Background's
-  ~JobPool();                          // does every job handed over, then ends the threads
+  // The threads take no signal: they stay with the program's own thread. With max_jobs, Post waits
+  // while that many jobs are waiting (0: never).
+  explicit JobPool(unsigned threads, size_t max_jobs = 0);
+  ~JobPool();  // does every job handed over, then ends the threads
   JobPool(const JobPool&) = delete;
   JobPool& operator=(const JobPool&) = delete;
 
@@ -34,6 +37,8 @@ class JobPool {
 
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::condition_variable room_;  // a job was taken
+  const size_t max_jobs_;
   std::deque<std::function<void()>> jobs_;
   bool stop_ = false;
   std::vector<std::thread> threads_;
