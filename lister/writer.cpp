@@ -21,6 +21,15 @@ void ReportWriter::ToFilesBBS(const std::string& text) {
   if (files_bbs_) files_bbs_->Put(text);
 }
 
+void ReportWriter::ToLists(ListEvent::Kind kind, std::string_view text) {
+  if (keeps_events_)
+    events_.push_back({kind, {}, {}, std::string(text)});
+  else if (kind == ListEvent::Kind::kExtendedLine)
+    lists_.ExtendedLine(text);
+  else
+    lists_.GifNote(text);
+}
+
 bool ReportWriter::OpenReport() {
   const std::string& name = options_.INI.OutFile;
   log_.Log("   Opening %s in %s mode.", name.c_str(), options_.Append ? "append" : "create");
@@ -70,14 +79,20 @@ bool ReportWriter::OpenLists(std::string* failed) {
 }
 
 void ReportWriter::StartListedFile(const UploadsRec& rec, const FileFindings& found) {
-  lists_.FileStart(rec, found);
+  if (keeps_events_)
+    events_.push_back({ListEvent::Kind::kFileStart, rec, found, {}});
+  else
+    lists_.FileStart(rec, found);
   listing_file_ = true;
 }
 
 void ReportWriter::EndListedFile() {
   if (!listing_file_) return;
   listing_file_ = false;
-  lists_.FileEnd();
+  if (keeps_events_)
+    events_.push_back({ListEvent::Kind::kFileEnd, {}, {}, {}});
+  else
+    lists_.FileEnd();
 }
 
 void ReportWriter::CloseAll() {
@@ -104,12 +119,28 @@ std::unique_ptr<ReportWriter> ReportWriter::InMemory(RunLog& log, bool list, siz
   auto made = std::make_unique<ReportWriter>(options_, syscfg_, log, guard_);
   made->report_ = TextFile::InMemory(report_bytes);
   if (list) made->files_bbs_ = TextFile::InMemory(list_bytes);
+  made->keeps_events_ = WritesLists();
   return made;
 }
 
-void ReportWriter::PutMade(std::string_view report_text, std::string_view files_bbs_text) {
+void ReportWriter::PutMade(std::string_view report_text, std::string_view files_bbs_text,
+                           std::span<const ListEvent> events) {
   report_->PutPlain(report_text);
   if (files_bbs_) files_bbs_->PutPlain(files_bbs_text);
+  for (const ListEvent& e : events) {
+    switch (e.kind) {
+      case ListEvent::Kind::kFileStart:
+        StartListedFile(e.rec, e.found);
+        break;
+      case ListEvent::Kind::kExtendedLine:
+      case ListEvent::Kind::kGifNote:
+        if (listing_file_) ToLists(e.kind, e.text);
+        break;
+      case ListEvent::Kind::kFileEnd:
+        EndListedFile();
+        break;
+    }
+  }
 }
 
 void ReportWriter::WriteReportHeader() {
@@ -290,7 +321,7 @@ void ReportWriter::WriteGIFLine(const DirectoryRec& dir, const UploadsRec& rec) 
 }
 
 void ReportWriter::WriteGIFNote(const std::string& note) {
-  if (listing_file_) lists_.GifNote(note);
+  if (listing_file_) ToLists(ListEvent::Kind::kGifNote, note);
   report_->Printf("              %s%s\n", C(5), note.c_str());
   ToFilesBBS(Format("              %s\n", note.c_str()));
 }
@@ -323,7 +354,7 @@ void PutExtendedLine(TextFile& f, std::string_view color, std::string_view clean
 }  // namespace
 
 void ReportWriter::WriteExtendedLine(std::string_view cleaned) {
-  if (listing_file_) lists_.ExtendedLine(cleaned);
+  if (listing_file_) ToLists(ListEvent::Kind::kExtendedLine, cleaned);
   PutExtendedLine(*report_, options_.Color[9], cleaned);
   if (files_bbs_) PutExtendedLine(*files_bbs_, {}, cleaned);
 }

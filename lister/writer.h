@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "common/run_log.h"
 #include "common/textfile.h"
@@ -16,6 +18,16 @@
 #include "lister/output_guard.h"
 #include "lister/totals.h"
 #include "platform/out_file.h"
+
+// A list event of a listed file, kept by a writer that lists into memory: the file's start with its
+// record and findings, a line of its extended description, its GIF note (text), or its end.
+struct ListEvent {
+  enum class Kind : uint8_t { kFileStart, kExtendedLine, kGifNote, kFileEnd };
+  Kind kind;
+  UploadsRec rec;  // kFileStart
+  FileFindings found;
+  std::string text;  // kExtendedLine, kGifNote
+};
 
 // The directory's FILES.BBS list: in its folder, named by /F or after its data file.
 std::string FilesBBSName(const Options& options, const DirectoryRec& dir);
@@ -29,7 +41,8 @@ class ReportWriter {
 
   const Options& options() const { return options_; }
   // A writer of the same run whose report (and, with `list`, FILES.BBS list) is kept in memory, with
-  // room for the bytes expected, and logs to `log`: a directory's lines made on a worker thread.
+  // room for the bytes expected, and logs to `log`: a directory's lines made on a worker thread. When
+  // this writer writes the HTML or JSON lists, the other keeps its files' list events.
   std::unique_ptr<ReportWriter> InMemory(RunLog& log, bool list, size_t report_bytes = 0, size_t list_bytes = 0) const;
 
   // The report INI.OutFile, created or with /+ appended to, after its log line; false when it is
@@ -40,8 +53,11 @@ class ReportWriter {
   TextFile& report() { return *report_; }
   TextFile* files_bbs() { return files_bbs_.get(); }
   // Lines another writer made ahead, as they stand: into the report, and into the list when there
-  // is one.
-  void PutMade(std::string_view report_text, std::string_view files_bbs_text);
+  // is one; the list events it kept go to the HTML and JSON lists.
+  void PutMade(std::string_view report_text, std::string_view files_bbs_text, std::span<const ListEvent> events = {});
+  // Kept in memory: the list events kept so far, and taken.
+  size_t ListEventCount() const { return events_.size(); }
+  std::vector<ListEvent> TakeListEvents() { return std::move(events_); }
   void WriteReportHeader();
   void WriteReportTotals(const Totals& totals);
   void FlushReport() { report_->Flush(); }
@@ -54,7 +70,7 @@ class ReportWriter {
   // The lists completed and put in place; false, with the name of the one that failed in *failed,
   // when a write failed (its old file then stays).
   bool CommitLists(std::string* failed) { return lists_.Finish(failed); }
-  bool WritesLists() const { return !lists_.empty(); }
+  bool WritesLists() const { return !lists_.empty() || keeps_events_; }
   // With lists: a listed file's event begins, with what the look-ups on disk found; the writes of
   // its entry add its extended description and GIF note, and EndListedFile hands it to the lists.
   void StartListedFile(const UploadsRec& rec, const FileFindings& found);
@@ -92,6 +108,8 @@ class ReportWriter {
  private:
   const char* C(int i) const { return options_.Color[i].c_str(); }
   void ToFilesBBS(const std::string& text);
+  // A file's extended line or GIF note: to the lists, or kept.
+  void ToLists(ListEvent::Kind kind, std::string_view text);
 
   const Options& options_;
   const ConfigRec& syscfg_;
@@ -104,4 +122,6 @@ class ReportWriter {
   std::string pending_files_bbs_name_;
   ListFeed lists_;
   bool listing_file_ = false;  // between StartListedFile and EndListedFile
+  bool keeps_events_ = false;  // kept in memory, for a writer with lists: the events go to events_
+  std::vector<ListEvent> events_;
 };
