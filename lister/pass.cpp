@@ -9,7 +9,6 @@
 #include <functional>
 #include <future>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -424,7 +423,7 @@ struct MadeAhead {
   bool unanswered = false;  // a record asked what only the pass's thread can answer
   std::vector<Step> steps;  // records 1 on, up to the last one examined or the end
   std::string report, list;
-  std::vector<ListEvent> events;   // for the HTML and JSON lists
+  std::string events;              // for the HTML and JSON lists
   std::vector<std::string> lines;  // for the log
   bool examined = false;   // a record was examined
   std::string first_name;  // the stored name of the first record examined
@@ -478,7 +477,7 @@ MadeAhead ListAhead(const Pass& pass, AheadFiles files) {
     }
     const size_t examined_lines = step == RecordStep::kExamined ? lister.examined_lines() : made.lines.size();
     made.steps.push_back({step, totals.TotalFileCount != count, size, totals.TotalByteSize - bytes, report.Size(),
-                          list ? list->Size() : 0, examined_lines, made.lines.size(), writer->ListEventCount()});
+                          list ? list->Size() : 0, examined_lines, made.lines.size(), writer->ListEventBytes()});
     if (step == RecordStep::kEnd) break;
   }
   made.last_name = state.Compare;
@@ -530,6 +529,7 @@ class AheadWindow {
     made_records_ += made.number_files;
     made_report_bytes_ += made.report.size();
     made_list_bytes_ += made.list.size();
+    made_event_bytes_ += made.events.size();
     Fill(d + 1);
     return made;
   }
@@ -539,7 +539,7 @@ class AheadWindow {
   static constexpr uint64_t kRecords = 1 << 15;
   static constexpr uint64_t kBytes = 12 << 20;
   uint64_t RecordRoom() const {
-    const uint64_t made = made_report_bytes_ + made_list_bytes_;
+    const uint64_t made = made_report_bytes_ + made_list_bytes_ + made_event_bytes_;
     const uint64_t per_record = made_records_ ? std::max<uint64_t>(64, made / made_records_) : 512;
     return kBytes / per_record;
   }
@@ -632,6 +632,7 @@ class AheadWindow {
   std::deque<Slot> slots_;
   uint64_t records_ = 0;  // in the slots
   uint64_t made_records_ = 0, made_report_bytes_ = 0, made_list_bytes_ = 0;  // of the directories taken
+  uint64_t made_event_bytes_ = 0;  // with the HTML or JSON lists
   uint32_t next_ = 0;     // the first directory not yet looked at
   std::optional<AheadFiles> held_;  // its files, when the window had no room for them
   std::unordered_set<std::string> shared_folders_;  // with /F and /X or /Z: of several directories
@@ -653,8 +654,8 @@ void ReplayAhead(const Pass& pass, PassState& state, const dosfs::InFile& dir_fi
   FileFields fields;
   uint64_t report_from = 0, list_from = 0;  // the bytes not yet put out, up to the record gone through
   uint64_t report_to = 0, list_to = 0;
-  size_t events_from = 0, events_to = 0;  // and the list events
-  const std::span<const ListEvent> events(made.events);
+  size_t events_from = 0, events_to = 0;  // and of the list events
+  const std::string_view events(made.events);
   size_t line = 0;  // the next of the log's lines
   bool first = true;
   for (uint64_t r = 1; r <= made.number_files && !state.Abort; ++r) {
@@ -680,7 +681,7 @@ void ReplayAhead(const Pass& pass, PassState& state, const dosfs::InFile& dir_fi
         // The same name as the last record before it: not listed after all.
         pass.writer.PutMade(std::string_view(made.report).substr(report_from, report_to - report_from),
                             std::string_view(made.list).substr(list_from, list_to - list_from),
-                            events.subspan(events_from, events_to - events_from));
+                            events.substr(events_from, events_to - events_from));
         report_from = step.report_end;
         list_from = step.list_end;
         events_from = step.events_end;
@@ -701,7 +702,7 @@ void ReplayAhead(const Pass& pass, PassState& state, const dosfs::InFile& dir_fi
   }
   pass.writer.PutMade(std::string_view(made.report).substr(report_from, report_to - report_from),
                       std::string_view(made.list).substr(list_from, list_to - list_from),
-                      events.subspan(events_from, events_to - events_from));
+                      events.substr(events_from, events_to - events_from));
   if (!state.Abort && !first) state.Compare = made.last_name;
   ready();
   fields.Draw(rec, totals);

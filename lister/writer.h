@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <span>
 #include <string_view>
-#include <vector>
 
 #include "common/run_log.h"
 #include "common/textfile.h"
@@ -18,16 +16,6 @@
 #include "lister/output_guard.h"
 #include "lister/totals.h"
 #include "platform/out_file.h"
-
-// A list event of a listed file, kept by a writer that lists into memory: the file's start with its
-// record and findings, a line of its extended description, its GIF note (text), or its end.
-struct ListEvent {
-  enum class Kind : uint8_t { kFileStart, kExtendedLine, kGifNote, kFileEnd };
-  Kind kind;
-  UploadsRec rec;  // kFileStart
-  FileFindings found;
-  std::string text;  // kExtendedLine, kGifNote
-};
 
 // The directory's FILES.BBS list: in its folder, named by /F or after its data file.
 std::string FilesBBSName(const Options& options, const DirectoryRec& dir);
@@ -54,10 +42,11 @@ class ReportWriter {
   TextFile* files_bbs() { return files_bbs_.get(); }
   // Lines another writer made ahead, as they stand: into the report, and into the list when there
   // is one; the list events it kept go to the HTML and JSON lists.
-  void PutMade(std::string_view report_text, std::string_view files_bbs_text, std::span<const ListEvent> events = {});
-  // Kept in memory: the list events kept so far, and taken.
-  size_t ListEventCount() const { return events_.size(); }
-  std::vector<ListEvent> TakeListEvents() { return std::move(events_); }
+  void PutMade(std::string_view report_text, std::string_view files_bbs_text, std::string_view list_events = {});
+  // Kept in memory: the bytes of the list events kept so far, and the events taken. A file's start
+  // keeps the fields of its record the lists take, a text its bytes.
+  size_t ListEventBytes() const { return events_.size(); }
+  std::string TakeListEvents() { return std::move(events_); }
   void WriteReportHeader();
   void WriteReportTotals(const Totals& totals);
   void FlushReport() { report_->Flush(); }
@@ -109,7 +98,8 @@ class ReportWriter {
   const char* C(int i) const { return options_.Color[i].c_str(); }
   void ToFilesBBS(const std::string& text);
   // A file's extended line or GIF note: to the lists, or kept.
-  void ToLists(ListEvent::Kind kind, std::string_view text);
+  enum class EventKind : char { kFileStart, kExtendedLine, kGifNote, kFileEnd };
+  void ToLists(EventKind kind, std::string_view text);
 
   const Options& options_;
   const ConfigRec& syscfg_;
@@ -123,5 +113,5 @@ class ReportWriter {
   ListFeed lists_;
   bool listing_file_ = false;  // between StartListedFile and EndListedFile
   bool keeps_events_ = false;  // kept in memory, for a writer with lists: the events go to events_
-  std::vector<ListEvent> events_;
+  std::string events_;
 };
