@@ -3,6 +3,8 @@
 # mkbbs boards, with a fixed clock and several switch combinations, and compares what they write: the
 # HTML and JSON lists, report, log and exit status, byte for byte.
 # Usage: bench/same-lists.sh OLD-BUILD NEW-BUILD
+#   The new build runs with each thread count of SAME_THREADS (VANTRIX_THREADS; default "1 2 all", all
+#   being the usable cores), the old as it is.
 #   LISTS_KEEP=DIR keeps the old build's outputs in DIR and, when DIR holds a complete set, compares
 #   with those instead of running the old build again (the old build is then only asked for mkbbs).
 #   Run bench/run.sh once first so the benchmark set exists.
@@ -42,22 +44,30 @@ run() {
     done)
 }
 
+threads=()
+for t in ${SAME_THREADS:-1 2 all}; do
+  [ "$t" = all ] && t=$(nproc)
+  threads+=("$t")
+done
+
 differ=0
 n=0
 for board in "${boards[@]}"; do
   while read -r switches; do
     n=$((n + 1))
     [ $reuse = 1 ] || run "$old" "$board" "$keep/$n" $switches
-    run "$new" "$board" "$work/new/$n" $switches
-    same=1
-    for part in status htm jsn lst log; do
-      if ! cmp -s "$keep/$n.$part" "$work/new/$n.$part"; then
-        echo "DIFFERENT: $(basename "$board") $switches ($part)"
-        same=0 differ=1
-      fi
+    for t in "${threads[@]}"; do
+      VANTRIX_THREADS=$t run "$new" "$board" "$work/new/$n" $switches
+      same=1
+      for part in status htm jsn lst log; do
+        if ! cmp -s "$keep/$n.$part" "$work/new/$n.$part"; then
+          echo "DIFFERENT: $(basename "$board") $switches, $t threads ($part)"
+          same=0 differ=1
+        fi
+      done
+      [ $same = 0 ] || echo "same: $(basename "$board") $switches, $t threads ($(stat -c %s "$work/new/$n.htm") + $(stat -c %s "$work/new/$n.jsn") bytes)"
+      rm -f "$work/new/$n".*
     done
-    [ $same = 0 ] || echo "same: $(basename "$board") $switches ($(stat -c %s "$work/new/$n.htm") + $(stat -c %s "$work/new/$n.jsn") bytes)"
-    rm -f "$work/new/$n".*
   done <<'SWITCHES'
 /Q /E
 /Q /E /X /Z /G /M

@@ -398,7 +398,7 @@ std::unique_ptr<ExtIndex> OpenExtended(const Pass& pass, const DirectoryRec& dir
 // The directories after the one being listed are listed ahead into memory by the pool's threads;
 // their sizes and existence tests come from a FolderProbe. The pass's own thread then goes through
 // each one's records as it would have listed them (keys, status screen, totals) and puts the bytes
-// made into the report and the list in table order. A directory whose records ask what only the
+// made into the report and the list, and the HTML and JSON lists' events, in table order. A directory whose records ask what only the
 // pass's thread can answer (a file not there as named, a GIF line: the file layer and the log) is
 // listed by the pass itself when it comes.
 
@@ -417,11 +417,13 @@ struct MadeAhead {
     uint64_t list_end;
     size_t examined_lines;  // the log's lines up to the end of its examination, and of the record
     size_t lines_end;
+    size_t events_end;  // the list events up to the end of this record
   };
   uint32_t number_files = 0;
   bool unanswered = false;  // a record asked what only the pass's thread can answer
   std::vector<Step> steps;  // records 1 on, up to the last one examined or the end
   std::string report, list;
+  std::string events;              // for the HTML and JSON lists
   std::vector<std::string> lines;  // for the log
   bool examined = false;   // a record was examined
   std::string first_name;  // the stored name of the first record examined
@@ -475,12 +477,13 @@ MadeAhead ListAhead(const Pass& pass, AheadFiles files) {
     }
     const size_t examined_lines = step == RecordStep::kExamined ? lister.examined_lines() : made.lines.size();
     made.steps.push_back({step, totals.TotalFileCount != count, size, totals.TotalByteSize - bytes, report.Size(),
-                          list ? list->Size() : 0, examined_lines, made.lines.size()});
+                          list ? list->Size() : 0, examined_lines, made.lines.size(), writer->ListEventBytes()});
     if (step == RecordStep::kEnd) break;
   }
   made.last_name = state.Compare;
   made.report = report.TakeText();
   if (list) made.list = list->TakeText();
+  made.events = writer->TakeListEvents();
   return made;
 }
 
@@ -491,8 +494,7 @@ class AheadWindow {
  public:
   AheadWindow(const Pass& pass, const std::unordered_set<std::string>& included, DirectoryTable& table)
       : pass_(pass), included_(included), table_(table) {
-    // The HTML and JSON lists take each file as the pass lists it, on the pass's own thread.
-    if (platform::ThreadCount() < 2 || pass.writer.WritesLists()) return;
+    if (platform::ThreadCount() < 2) return;
     pool_ = &dosfs::FileLayer::Current().workers().Pool();
     slots_limit_ = std::min<size_t>(2 * pool_->size(), kSlots);
     const IniRec& ini = pass.options.INI;
@@ -527,6 +529,7 @@ class AheadWindow {
     made_records_ += made.number_files;
     made_report_bytes_ += made.report.size();
     made_list_bytes_ += made.list.size();
+    made_event_bytes_ += made.events.size();
     Fill(d + 1);
     return made;
   }
@@ -536,7 +539,7 @@ class AheadWindow {
   static constexpr uint64_t kRecords = 1 << 15;
   static constexpr uint64_t kBytes = 12 << 20;
   uint64_t RecordRoom() const {
-    const uint64_t made = made_report_bytes_ + made_list_bytes_;
+    const uint64_t made = made_report_bytes_ + made_list_bytes_ + made_event_bytes_;
     const uint64_t per_record = made_records_ ? std::max<uint64_t>(64, made / made_records_) : 512;
     return kBytes / per_record;
   }
@@ -629,6 +632,7 @@ class AheadWindow {
   std::deque<Slot> slots_;
   uint64_t records_ = 0;  // in the slots
   uint64_t made_records_ = 0, made_report_bytes_ = 0, made_list_bytes_ = 0;  // of the directories taken
+  uint64_t made_event_bytes_ = 0;  // with the HTML or JSON lists
   uint32_t next_ = 0;     // the first directory not yet looked at
   std::optional<AheadFiles> held_;  // its files, when the window had no room for them
   std::unordered_set<std::string> shared_folders_;  // with /F and /X or /Z: of several directories
@@ -650,6 +654,8 @@ void ReplayAhead(const Pass& pass, PassState& state, const dosfs::InFile& dir_fi
   FileFields fields;
   uint64_t report_from = 0, list_from = 0;  // the bytes not yet put out, up to the record gone through
   uint64_t report_to = 0, list_to = 0;
+  size_t events_from = 0, events_to = 0;  // and of the list events
+  const std::string_view events(made.events);
   size_t line = 0;  // the next of the log's lines
   bool first = true;
   for (uint64_t r = 1; r <= made.number_files && !state.Abort; ++r) {
@@ -674,9 +680,11 @@ void ReplayAhead(const Pass& pass, PassState& state, const dosfs::InFile& dir_fi
       if (first && state.Compare == made.first_name) {
         // The same name as the last record before it: not listed after all.
         pass.writer.PutMade(std::string_view(made.report).substr(report_from, report_to - report_from),
-                            std::string_view(made.list).substr(list_from, list_to - list_from));
+                            std::string_view(made.list).substr(list_from, list_to - list_from),
+                            events.substr(events_from, events_to - events_from));
         report_from = step.report_end;
         list_from = step.list_end;
+        events_from = step.events_end;
         line = step.lines_end;
         listed = false;
       }
@@ -684,6 +692,7 @@ void ReplayAhead(const Pass& pass, PassState& state, const dosfs::InFile& dir_fi
     }
     report_to = step.report_end;
     list_to = step.list_end;
+    events_to = step.events_end;
     for (; line < step.lines_end; ++line) pass.log.Replay(made.lines[line]);
     if (listed) {
       ++totals.TotalFileCount;
@@ -692,7 +701,8 @@ void ReplayAhead(const Pass& pass, PassState& state, const dosfs::InFile& dir_fi
     }
   }
   pass.writer.PutMade(std::string_view(made.report).substr(report_from, report_to - report_from),
-                      std::string_view(made.list).substr(list_from, list_to - list_from));
+                      std::string_view(made.list).substr(list_from, list_to - list_from),
+                      events.substr(events_from, events_to - events_from));
   if (!state.Abort && !first) state.Compare = made.last_name;
   ready();
   fields.Draw(rec, totals);

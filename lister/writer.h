@@ -29,7 +29,8 @@ class ReportWriter {
 
   const Options& options() const { return options_; }
   // A writer of the same run whose report (and, with `list`, FILES.BBS list) is kept in memory, with
-  // room for the bytes expected, and logs to `log`: a directory's lines made on a worker thread.
+  // room for the bytes expected, and logs to `log`: a directory's lines made on a worker thread. When
+  // this writer writes the HTML or JSON lists, the other keeps its files' list events.
   std::unique_ptr<ReportWriter> InMemory(RunLog& log, bool list, size_t report_bytes = 0, size_t list_bytes = 0) const;
 
   // The report INI.OutFile, created or with /+ appended to, after its log line; false when it is
@@ -40,8 +41,12 @@ class ReportWriter {
   TextFile& report() { return *report_; }
   TextFile* files_bbs() { return files_bbs_.get(); }
   // Lines another writer made ahead, as they stand: into the report, and into the list when there
-  // is one.
-  void PutMade(std::string_view report_text, std::string_view files_bbs_text);
+  // is one; the list events it kept go to the HTML and JSON lists.
+  void PutMade(std::string_view report_text, std::string_view files_bbs_text, std::string_view list_events = {});
+  // Kept in memory: the bytes of the list events kept so far, and the events taken. A file's start
+  // keeps the fields of its record the lists take, a text its bytes.
+  size_t ListEventBytes() const { return events_.size(); }
+  std::string TakeListEvents() { return std::move(events_); }
   void WriteReportHeader();
   void WriteReportTotals(const Totals& totals);
   void FlushReport() { report_->Flush(); }
@@ -54,7 +59,7 @@ class ReportWriter {
   // The lists completed and put in place; false, with the name of the one that failed in *failed,
   // when a write failed (its old file then stays).
   bool CommitLists(std::string* failed) { return lists_.Finish(failed); }
-  bool WritesLists() const { return !lists_.empty(); }
+  bool WritesLists() const { return !lists_.empty() || keeps_events_; }
   // With lists: a listed file's event begins, with what the look-ups on disk found; the writes of
   // its entry add its extended description and GIF note, and EndListedFile hands it to the lists.
   void StartListedFile(const UploadsRec& rec, const FileFindings& found);
@@ -92,6 +97,9 @@ class ReportWriter {
  private:
   const char* C(int i) const { return options_.Color[i].c_str(); }
   void ToFilesBBS(const std::string& text);
+  // A file's extended line or GIF note: to the lists, or kept.
+  enum class EventKind : char { kFileStart, kExtendedLine, kGifNote, kFileEnd };
+  void ToLists(EventKind kind, std::string_view text);
 
   const Options& options_;
   const ConfigRec& syscfg_;
@@ -104,4 +112,6 @@ class ReportWriter {
   std::string pending_files_bbs_name_;
   ListFeed lists_;
   bool listing_file_ = false;  // between StartListedFile and EndListedFile
+  bool keeps_events_ = false;  // kept in memory, for a writer with lists: the events go to events_
+  std::string events_;
 };

@@ -1,5 +1,6 @@
 // The listing on several threads: whatever VANTRIX_THREADS says, a run writes the report, the lists
-// and the log that one thread writes, keys and repeated names across directories included.
+// (FILES.BBS, HTML and JSON) and the log that one thread writes, keys and repeated names across
+// directories included.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -108,6 +109,11 @@ TEST_P(ThreadCounts, WriteWhatOneThreadWrites) {
   const minibbs::Outcome one = RunWithThreads(tc, "1");
   ASSERT_EQ(one.status, 0);
   ASSERT_TRUE(one.written.count("VANTRIX.LST"));
+  for (const std::string& arg : tc.args) {  // the lists asked for are written
+    if (arg.starts_with("--html=") || arg.starts_with("--json=")) {
+      ASSERT_TRUE(one.written.count(arg.substr(7))) << arg;
+    }
+  }
   ASSERT_FALSE(one.run.screens.empty());
   for (const std::string threads : {"2", "3", "16"}) {
     const minibbs::Outcome many = RunWithThreads(tc, threads);
@@ -127,7 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ThreadCase{"SizesExistenceAndPictures", {"/Q", "/Z", "/X", "/G"}, ""},
                       ThreadCase{"SizesAndExistenceWithLists", {"/Q", "/Z", "/X", "/F"}, ""},
                       ThreadCase{"PicturesOnTheStatusScreen", {"/G", "/F", "/L"}, ""},
-                      ThreadCase{"KeyAfterTwoFlips", {}, "ffX"}),
+                      ThreadCase{"KeyAfterTwoFlips", {}, "ffX"},
+                      ThreadCase{"HtmlAndJsonLists", {"/Q", "/E", "--html=LIST.HTM", "--json=LIST.JSN"}, ""},
+                      ThreadCase{"HtmlAndJsonListsWithEveryFinding",
+                                 {"/Q", "/E", "/Z", "/X", "/G", "/F", "/L", "--html=LIST.HTM", "--json=LIST.JSN"}, ""},
+                      ThreadCase{"HtmlAndJsonListsAgeAndMask", {"/Q", "/N14", "/KL*.ZIP", "/H", "--json=LIST.JSN"}, ""},
+                      ThreadCase{"KeyStopsTheHtmlList", {"/G", "/F", "--html=LIST.HTM"}, "ffX"},
+                      ThreadCase{"KeyStopsBothLists", {"/E", "--html=LIST.HTM", "--json=LIST.JSN"}, "fX"}),
     [](const ::testing::TestParamInfo<ThreadCase>& i) { return i.param.name; });
 
 // What the fixture lists: a directory's first record repeats the name examined last and is not
