@@ -65,18 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const uint8_t b0 = piece[0].size() > 0 ? static_cast<uint8_t>(piece[0][0]) : 0;
   const uint8_t b1 = piece[0].size() > 1 ? static_cast<uint8_t>(piece[0][1]) : 0;
-  bbswriter::IniValues ini;
-  ini.Quiet = b0 & 1;
-  ini.Share = b0 >> 1 & 1;
-  ini.FileBBS = b0 >> 2 & 1;
-  ini.Verbatum = b0 >> 3 & 1;
-  ini.HighASCII = b0 >> 4 & 1;
-  ini.WWIV = b0 >> 5 & 1;
-  ini.Extended = b0 >> 6 & 1;
-  ini.LongForm = b0 >> 7 & 1;
-  ini.Xistance = b1 & 1;
-  ini.GetRealSize = b1 >> 1 & 1;
-  ini.GIFresolution = b1 >> 2 & 1;
+  bbswriter::IniValues ini = fuzz::SettingsOfBits(b0, b1);
   std::vector<std::string> args;
   if (b1 & 0x08) args.push_back("/+");
   if (b1 & 0x10) args.push_back("/W");

@@ -117,6 +117,22 @@ bw::IniValues BusySettings() {
   return ini;
 }
 
+bw::IniValues SettingsOfBits(uint8_t b0, uint8_t b1) {
+  bw::IniValues ini;
+  ini.Quiet = b0 & 1;
+  ini.Share = b0 >> 1 & 1;
+  ini.FileBBS = b0 >> 2 & 1;
+  ini.Verbatum = b0 >> 3 & 1;
+  ini.HighASCII = b0 >> 4 & 1;
+  ini.WWIV = b0 >> 5 & 1;
+  ini.Extended = b0 >> 6 & 1;
+  ini.LongForm = b0 >> 7 & 1;
+  ini.Xistance = b1 & 1;
+  ini.GetRealSize = b1 >> 1 & 1;
+  ini.GIFresolution = b1 >> 2 & 1;
+  return ini;
+}
+
 void WriteEditorStandIn() {
   Put("VTXCFG", "");
   fs::permissions(g_folder / "VTXCFG", fs::perms::owner_all);

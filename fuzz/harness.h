@@ -44,6 +44,10 @@ std::string Get(const std::string& path);
 
 // Settings of the small BBS: everything that makes the writer do work is on.
 bbswriter::IniValues BusySettings();
+// Settings carved from two bytes of an input, one flag a bit: b0 the quiet, sharing, FILES.BBS,
+// verbatim, high-ASCII, WWIV, extended and long-form flags; b1's low three bits the existence,
+// real-size and GIF flags (its high five bits are the targets' own).
+bbswriter::IniValues SettingsOfBits(uint8_t b0, uint8_t b1);
 // CONFIG.DAT, DATA\DIRS.DAT with UPLOADS, PICS and CDROM, their .DIR files, an .EXT file, the
 // files on disk (one GIF), VANTRIX.INC naming all three, VANTRIX.INI and an editor stand-in.
 void WriteSmallBbs(const bbswriter::IniValues& ini = BusySettings());
