@@ -16,6 +16,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/console.h"
@@ -32,6 +33,18 @@ namespace fs = std::filesystem;
 size_t ThreadCount() {
   size_t n = 0;
   for (const auto& task : fs::directory_iterator("/proc/self/task")) n += task.is_directory() ? 1 : 0;
+  return n;
+}
+
+// The thread count once it has dropped to `want`, or after ten seconds what it is then: a joined
+// thread can still be seen in /proc for a moment.
+size_t ThreadCountSettledAt(size_t want) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  size_t n = ThreadCount();
+  while (n != want && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    n = ThreadCount();
+  }
   return n;
 }
 
@@ -121,7 +134,7 @@ TEST(Workers, ThreadsStartWithTheirFirstJobAndEndWithEveryJobDone) {
     for (int i = 0; i < 100; ++i) workers.Commits().Post([] {});
     EXPECT_EQ(ThreadCount(), before + 3);
   }
-  EXPECT_EQ(ThreadCount(), before);
+  EXPECT_EQ(ThreadCountSettledAt(before), before);
   EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "closed before the workers went";
 }
 
