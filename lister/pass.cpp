@@ -33,6 +33,7 @@
 #include "lister/time_stamps.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/dos_paths.h"
 #include "platform/folder_cache.h"
 #include "platform/folder_sizes.h"
 #include "platform/file_layer.h"
@@ -364,18 +365,22 @@ void ShowDirectoryFields(const DirectoryRec& dir, bool cdrom) {
     ShowField(f, "");
 }
 
-// The directory's .DIR file, or nothing after the "!!!" line that skips the directory.
-std::unique_ptr<dosfs::InFile> OpenDirFile(const Pass& pass, const DirectoryRec& dir) {
+// The directory's .DIR file, or nothing after the "!!!" line that skips the directory. `opened` is
+// the file a directory listed ahead was listed from, opened as this would have opened it.
+std::shared_ptr<dosfs::InFile> OpenDirFile(const Pass& pass, const DirectoryRec& dir,
+                                           std::shared_ptr<dosfs::InFile> opened) {
   std::string dir_path = pass.syscfg.datadir + dir.filename + ".DIR";
-  if (!FileExist(pass.log, dir_path)) {
-    pass.log.Log("!!!%s does not exist, skipping to next directory.", dir_path.c_str());
-    return nullptr;
-  }
-  std::unique_ptr<dosfs::InFile> dir_file =
-      dosfs::InFile::Open(dir_path, BinarySharing(pass.options, dosfs::Sharing::DenyWrite));
+  std::shared_ptr<dosfs::InFile> dir_file = std::move(opened);
   if (!dir_file) {
-    pass.log.Log("!!!Error opening %s for reading, skipping to next directory.", dir_path.c_str());
-    return nullptr;
+    if (!FileExist(pass.log, dir_path)) {
+      pass.log.Log("!!!%s does not exist, skipping to next directory.", dir_path.c_str());
+      return nullptr;
+    }
+    dir_file = dosfs::InFile::Open(dir_path, BinarySharing(pass.options, dosfs::Sharing::DenyWrite));
+    if (!dir_file) {
+      pass.log.Log("!!!Error opening %s for reading, skipping to next directory.", dir_path.c_str());
+      return nullptr;
+    }
   }
   if (dir_file->Length() / kUploadsRecSize == 0) {
     pass.log.Log("!!!%s is *empty*, skipping to next directory.", dir_path.c_str());
@@ -420,6 +425,7 @@ struct MadeAhead {
     size_t events_end;  // the list events up to the end of this record
   };
   uint32_t number_files = 0;
+  std::shared_ptr<dosfs::InFile> dir_file;  // what the records were read from
   bool unanswered = false;  // a record asked what only the pass's thread can answer
   std::vector<Step> steps;  // records 1 on, up to the last one examined or the end
   std::string report, list;
@@ -435,7 +441,8 @@ struct AheadFiles {
   DirectoryRec dir;
   bool cdrom = false;
   uint32_t number_files = 0;
-  std::unique_ptr<dosfs::InFile> dir_file, ext_file;
+  std::shared_ptr<dosfs::InFile> dir_file;  // read by the worker, and then by the pass
+  std::string ext_host;  // the .EXT file's host path, opened by the worker; none when empty
   std::unique_ptr<dosfs::FolderProbe> probe;  // with /X, /Z or GIF lines
   bool log_entries = false, log_debug = false;  // as the run's log has them
   size_t report_bytes = 0, list_bytes = 0;       // expected, from the directories before
@@ -455,8 +462,11 @@ MadeAhead ListAhead(const Pass& pass, AheadFiles files) {
   state.Compare = kNoName;
   state.quiet = true;
   std::unique_ptr<ExtIndex> ext;
-  if (files.ext_file) ext = std::make_unique<ExtIndex>(std::move(files.ext_file));
+  if (!files.ext_host.empty())
+    if (auto f = dosfs::InFile::OpenHost(files.ext_host, BinarySharing(pass.options, dosfs::Sharing::DenyNone)))
+      ext = std::make_unique<ExtIndex>(std::move(f));
   made.number_files = files.number_files;
+  made.dir_file = files.dir_file;
   RecordReader records(*files.dir_file, kUploadsRecSize);
   DirectoryLister lister(ahead, state, files.dir, files.cdrom, *files.dir_file, records, files.number_files, ext.get());
   lister.ListAheadIn(files.probe.get(), &made.lines);
@@ -619,8 +629,7 @@ class AheadWindow {
       }
     }
     if (options.INI.Extended)
-      files.ext_file = dosfs::InFile::Open(pass_.syscfg.datadir + dir.filename + ".EXT",
-                                           BinarySharing(options, dosfs::Sharing::DenyNone));
+      files.ext_host = dosfs::HostPath(pass_.syscfg.datadir + dir.filename + ".EXT").value_or(std::string());
     return files;
   }
 
@@ -716,7 +725,7 @@ void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
   ReportWriter& writer = pass.writer;
   // The last list is in place before anything is looked up in its folder.
   if (writer.FilesBBSPendingIn(dir.path)) writer.SettleFilesBBS();
-  std::unique_ptr<dosfs::InFile> dir_file = OpenDirFile(pass, dir);
+  std::shared_ptr<dosfs::InFile> dir_file = OpenDirFile(pass, dir, made ? made->dir_file : nullptr);
   if (!dir_file) return;
 
   pass.log.Log("\xF9\xF9\xF9Processing: %s", dir.filename.c_str());

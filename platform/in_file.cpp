@@ -25,18 +25,26 @@ int OpenNonBlocking(const std::string& path, int flags, struct stat* opened) {
 }
 
 std::unique_ptr<InFile> InFile::Open(std::string_view dos_path, Sharing sharing, int* err) {
+  auto host = HostPath(dos_path);
+  if (!host || host->empty()) {
+    if (err) *err = ENOENT;
+    return nullptr;
+  }
+  return OpenHost(*host, sharing, err);
+}
+
+std::unique_ptr<InFile> InFile::OpenHost(const std::string& host, Sharing sharing, int* err) {
   auto set = [&](int e) {
     if (err) *err = e;
     return nullptr;
   };
-  auto host = HostPath(dos_path);
-  if (!host || host->empty()) return set(ENOENT);
+  if (host.empty()) return set(ENOENT);
   // Only a regular file holds data: a folder, device, FIFO or socket is a file that cannot be
   // opened, and none is opened at all (a FIFO would wait for a writer, a device may act on it).
   struct stat st;
-  if (stat(host->c_str(), &st) != 0) return set(errno == ENOTDIR ? ENOENT : errno);
+  if (stat(host.c_str(), &st) != 0) return set(errno == ENOTDIR ? ENOENT : errno);
   if (!S_ISREG(st.st_mode)) return set(EACCES);
-  int fd = OpenNonBlocking(*host, O_RDONLY, &st);
+  int fd = OpenNonBlocking(host, O_RDONLY, &st);
   if (fd < 0) return set(errno);
   if (!S_ISREG(st.st_mode)) {  // it changed in between
     close(fd);
