@@ -33,7 +33,6 @@
 #include "lister/time_stamps.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/dos_paths.h"
 #include "platform/folder_cache.h"
 #include "platform/folder_sizes.h"
 #include "platform/file_layer.h"
@@ -442,7 +441,11 @@ struct AheadFiles {
   bool cdrom = false;
   uint32_t number_files = 0;
   std::shared_ptr<dosfs::InFile> dir_file;  // read by the worker, and then by the pass
-  std::string ext_host;  // the .EXT file's host path, opened by the worker; none when empty
+  // The .EXT file: opened by the worker through the data folder when it can answer for the name,
+  // else here.
+  dosfs::FolderProbe* data = nullptr;
+  std::string ext_name;
+  std::unique_ptr<dosfs::InFile> ext_file;
   std::unique_ptr<dosfs::FolderProbe> probe;  // with /X, /Z or GIF lines
   bool log_entries = false, log_debug = false;  // as the run's log has them
   size_t report_bytes = 0, list_bytes = 0;       // expected, from the directories before
@@ -461,10 +464,9 @@ MadeAhead ListAhead(const Pass& pass, AheadFiles files) {
   PassState state;
   state.Compare = kNoName;
   state.quiet = true;
+  if (files.data) files.data->Open(files.ext_name, &files.ext_file, BinarySharing(pass.options, dosfs::Sharing::DenyNone));
   std::unique_ptr<ExtIndex> ext;
-  if (!files.ext_host.empty())
-    if (auto f = dosfs::InFile::OpenHost(files.ext_host, BinarySharing(pass.options, dosfs::Sharing::DenyNone)))
-      ext = std::make_unique<ExtIndex>(std::move(f));
+  if (files.ext_file) ext = std::make_unique<ExtIndex>(std::move(files.ext_file));
   made.number_files = files.number_files;
   made.dir_file = files.dir_file;
   RecordReader records(*files.dir_file, kUploadsRecSize);
@@ -507,6 +509,7 @@ class AheadWindow {
     if (platform::ThreadCount() < 2) return;
     pool_ = &dosfs::FileLayer::Current().workers().Pool();
     slots_limit_ = std::min<size_t>(2 * pool_->size(), kSlots);
+    data_ = dosfs::FolderProbe::Open(pass.syscfg.datadir);
     const IniRec& ini = pass.options.INI;
     if (ini.FileBBS && (ini.GetRealSize || ini.Xistance)) {
       // A folder's list is put in place while the next directory is listed: a folder with the lists
@@ -606,8 +609,12 @@ class AheadWindow {
   AheadFiles Open(const DirectoryRec& dir) {
     AheadFiles files;
     const Options& options = pass_.options;
-    files.dir_file = dosfs::InFile::Open(pass_.syscfg.datadir + dir.filename + ".DIR",
-                                         BinarySharing(options, dosfs::Sharing::DenyWrite));
+    // Through the data folder opened once, when it can answer for the name.
+    std::unique_ptr<dosfs::InFile> dir_file;
+    const dosfs::Sharing dir_sharing = BinarySharing(options, dosfs::Sharing::DenyWrite);
+    const bool through_data = data_ && data_->Open(dir.filename + ".DIR", &dir_file, dir_sharing);
+    if (!through_data) dir_file = dosfs::InFile::Open(pass_.syscfg.datadir + dir.filename + ".DIR", dir_sharing);
+    files.dir_file = std::move(dir_file);
     if (!files.dir_file) return files;
     uint8_t header[kUploadsRecSize];
     files.number_files =
@@ -628,8 +635,13 @@ class AheadWindow {
         return files;
       }
     }
-    if (options.INI.Extended)
-      files.ext_host = dosfs::HostPath(pass_.syscfg.datadir + dir.filename + ".EXT").value_or(std::string());
+    if (options.INI.Extended && through_data) {
+      files.data = data_.get();
+      files.ext_name = dir.filename + ".EXT";
+    } else if (options.INI.Extended) {
+      files.ext_file = dosfs::InFile::Open(pass_.syscfg.datadir + dir.filename + ".EXT",
+                                           BinarySharing(options, dosfs::Sharing::DenyNone));
+    }
     return files;
   }
 
@@ -637,6 +649,7 @@ class AheadWindow {
   const std::unordered_set<std::string>& included_;
   DirectoryTable& table_;
   platform::JobPool* pool_ = nullptr;
+  std::unique_ptr<dosfs::FolderProbe> data_;  // the data folder, for the .DIR and .EXT files
   size_t slots_limit_ = 0;
   std::deque<Slot> slots_;
   uint64_t records_ = 0;  // in the slots
@@ -736,9 +749,11 @@ void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
   if (!state.quiet) ShowDirectoryFields(dir, CDR);
 
   RecordReader records(*dir_file, kUploadsRecSize);
-  uint8_t header[kUploadsRecSize];  // read alone: a directory listed ahead needs no more of it here
-  uint32_t NumberFiles =
-      dir_file->ReadAt(0, header, sizeof header) == sizeof header ? DecodeUploadsRec(header).numbytes : 0;
+  // The count a directory listed ahead was listed with, read from the same file; else its header.
+  uint8_t header[kUploadsRecSize];
+  uint32_t NumberFiles = made ? made->number_files
+                       : dir_file->ReadAt(0, header, sizeof header) == sizeof header ? DecodeUploadsRec(header).numbytes
+                                                                                     : 0;
   if (NumberFiles > 0 && !state.quiet)
     ShowField(StatusField::kNumberOfFiles, Format("%-4lu", static_cast<unsigned long>(NumberFiles)));
   pass.log.Log("    Number of files: %lu", static_cast<unsigned long>(NumberFiles));
@@ -747,7 +762,7 @@ void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
   if (NumberFiles > 0) {
     writer.WriteDirectoryBanner(dir, NumberFiles, CDR);
     // The .EXT file was looked for when the directory was listed ahead; its test logs nothing.
-    if (made && (made->number_files != NumberFiles || made->unanswered)) made.reset();
+    if (made && made->unanswered) made.reset();
     if (ini.Extended && !made) ext = OpenExtended(pass, dir);
   } else {
     made.reset();
