@@ -423,6 +423,7 @@ struct MadeAhead {
     size_t lines_end;
     size_t events_end;  // the list events up to the end of this record
   };
+  bool listed = false;      // the worker could open the .DIR file and its count was for it to list
   uint32_t number_files = 0;
   std::shared_ptr<dosfs::InFile> dir_file;  // what the records were read from
   bool unanswered = false;  // a record asked what only the pass's thread can answer
@@ -435,46 +436,62 @@ struct MadeAhead {
   std::string last_name;   // and of the last
 };
 
-// The files of a directory to be listed ahead, opened on the pass's thread.
+// A directory of more records than this is listed by the pass itself.
+constexpr uint32_t kAheadRecords = 1 << 15;
+
+// A directory to be listed ahead: its .DIR and .EXT files are opened by the worker, through the
+// data folder opened on the pass's thread.
 struct AheadFiles {
   DirectoryRec dir;
   bool cdrom = false;
-  uint32_t number_files = 0;
-  std::shared_ptr<dosfs::InFile> dir_file;  // read by the worker, and then by the pass
-  // The .EXT file: opened by the worker through the data folder when it can answer for the name,
-  // else here.
+  uint32_t records = 0;  // what the .DIR file holds, at most kAheadRecords: what the window counts
   dosfs::FolderProbe* data = nullptr;
-  std::string ext_name;
-  std::unique_ptr<dosfs::InFile> ext_file;
   std::unique_ptr<dosfs::FolderProbe> probe;  // with /X, /Z or GIF lines
   bool log_entries = false, log_debug = false;  // as the run's log has them
-  size_t report_bytes = 0, list_bytes = 0;       // expected, from the directories before
+  uint64_t report_per_record = 0, list_per_record = 0;  // bytes expected, from the directories before
 };
+
+// The directory's .DIR file opened as the pass opens it, and its count; false when the pass is to
+// list it as it comes (the file cannot be opened, or its count is none or too many).
+bool OpenAhead(const Options& options, const AheadFiles& files, MadeAhead* made) {
+  std::unique_ptr<dosfs::InFile> dir_file;
+  files.data->Open(files.dir.filename + ".DIR", &dir_file, BinarySharing(options, dosfs::Sharing::DenyWrite));
+  if (!dir_file) return false;
+  uint8_t header[kUploadsRecSize];
+  made->number_files =
+      dir_file->ReadAt(0, header, sizeof header) == sizeof header ? DecodeUploadsRec(header).numbytes : 0;
+  made->dir_file = std::move(dir_file);
+  return made->number_files > 0 && made->number_files <= kAheadRecords;
+}
 
 MadeAhead ListAhead(const Pass& pass, AheadFiles files) {
   MadeAhead made;
+  if (!OpenAhead(pass.options, files, &made)) return made;
+  made.listed = true;
   RunLog log(pass.log.style());
   log.SetEntries(files.log_entries);
   log.SetOkDebug(files.log_debug);
   log.KeepLinesIn(&made.lines);
   std::unique_ptr<ReportWriter> writer =
-      pass.writer.InMemory(log, pass.options.INI.FileBBS && !files.cdrom, files.report_bytes, files.list_bytes);
+      pass.writer.InMemory(log, pass.options.INI.FileBBS && !files.cdrom, files.report_per_record * made.number_files,
+                           files.list_per_record * made.number_files);
   Totals totals;
   const Pass ahead{pass.options, pass.syscfg, log, pass.remote, *writer, totals};
   PassState state;
   state.Compare = kNoName;
   state.quiet = true;
-  if (files.data) files.data->Open(files.ext_name, &files.ext_file, BinarySharing(pass.options, dosfs::Sharing::DenyNone));
   std::unique_ptr<ExtIndex> ext;
-  if (files.ext_file) ext = std::make_unique<ExtIndex>(std::move(files.ext_file));
-  made.number_files = files.number_files;
-  made.dir_file = files.dir_file;
-  RecordReader records(*files.dir_file, kUploadsRecSize);
-  DirectoryLister lister(ahead, state, files.dir, files.cdrom, *files.dir_file, records, files.number_files, ext.get());
+  if (pass.options.INI.Extended) {
+    std::unique_ptr<dosfs::InFile> ext_file;
+    files.data->Open(files.dir.filename + ".EXT", &ext_file, BinarySharing(pass.options, dosfs::Sharing::DenyNone));
+    if (ext_file) ext = std::make_unique<ExtIndex>(std::move(ext_file));
+  }
+  RecordReader records(*made.dir_file, kUploadsRecSize);
+  DirectoryLister lister(ahead, state, files.dir, files.cdrom, *made.dir_file, records, made.number_files, ext.get());
   lister.ListAheadIn(files.probe.get(), &made.lines);
   TextFile& report = writer->report();
   TextFile* list = writer->files_bbs();
-  for (uint64_t r = 1; r <= files.number_files; ++r) {
+  for (uint64_t r = 1; r <= made.number_files; ++r) {
     const uint32_t count = totals.TotalFileCount, bytes = totals.TotalByteSize;
     const RecordStep step = lister.Step(r);
     if (step == RecordStep::kUnanswered) {
@@ -501,7 +518,7 @@ MadeAhead ListAhead(const Pass& pass, AheadFiles files) {
 
 // The directories listed ahead, in table order: twice as many as the pool has threads, at most
 // kSlots, with about kBytes of text among them (from what the directories listed so far made a record), and none of
-// more than kRecords records, so memory stays small at any size.
+// more than kAheadRecords records, so memory stays small at any size.
 class AheadWindow {
  public:
   AheadWindow(const Pass& pass, const std::unordered_set<std::string>& included, DirectoryTable& table)
@@ -539,6 +556,10 @@ class AheadWindow {
     slots_.pop_front();
     records_ -= slot.records;
     MadeAhead made = slot.made.get();
+    if (!made.listed) {  // listed as it comes, with what it logs
+      Fill(d + 1);
+      return std::nullopt;
+    }
     made_records_ += made.number_files;
     made_report_bytes_ += made.report.size();
     made_list_bytes_ += made.list.size();
@@ -549,17 +570,14 @@ class AheadWindow {
 
  private:
   static constexpr size_t kSlots = 16;  // each thread at work holds about a megabyte and a half
-  static constexpr uint64_t kRecords = 1 << 15;
   static constexpr uint64_t kBytes = 12 << 20;
   uint64_t RecordRoom() const {
     const uint64_t made = made_report_bytes_ + made_list_bytes_ + made_event_bytes_;
     const uint64_t per_record = made_records_ ? std::max<uint64_t>(64, made / made_records_) : 512;
     return kBytes / per_record;
   }
-  // The bytes a directory of n records is expected to make, with a tenth more.
-  size_t Expected(uint64_t made_bytes, uint32_t n) const {
-    return made_records_ ? static_cast<size_t>(made_bytes * 11 / 10 / made_records_ * n) : 0;
-  }
+  // The bytes a record is expected to make, with a tenth more.
+  uint64_t PerRecord(uint64_t made_bytes) const { return made_records_ ? made_bytes * 11 / 10 / made_records_ : 0; }
   struct Slot {
     uint32_t d;
     uint32_t records;
@@ -580,19 +598,18 @@ class AheadWindow {
           ++next_;
           continue;
         }
-        held_ = Open(dir);
+        held_ = Plan(dir);
+        if (!held_) {  // listed as it comes, with what it logs
+          ++next_;
+          continue;
+        }
       }
-      if (!held_->dir_file) {  // listed as it comes, with what it logs
-        held_.reset();
-        ++next_;
-        continue;
-      }
-      if (!slots_.empty() && records_ + held_->number_files > RecordRoom()) return;
+      if (!slots_.empty() && records_ + held_->records > RecordRoom()) return;
       ++next_;
-      records_ += held_->number_files;
-      held_->report_bytes = Expected(made_report_bytes_, held_->number_files);
-      held_->list_bytes = Expected(made_list_bytes_, held_->number_files);
-      slots_.push_back({d, held_->number_files,
+      records_ += held_->records;
+      held_->report_per_record = PerRecord(made_report_bytes_);
+      held_->list_per_record = PerRecord(made_list_bytes_);
+      slots_.push_back({d, held_->records,
                         pool_->Submit([pass = pass_, f = std::move(*held_)]() mutable { return ListAhead(pass, std::move(f)); })});
       held_.reset();
     }
@@ -604,43 +621,24 @@ class AheadWindow {
     slots_.pop_front();
   }
 
-  // The directory's files as the pass will open them, without a word to the log; nothing when the
-  // pass will have something to log about them, or little to list.
-  AheadFiles Open(const DirectoryRec& dir) {
-    AheadFiles files;
+  // The directory as the worker will list it, without a word to the log; nothing when the pass will
+  // have something to log about its .DIR file, or little to list (of what the file's size says).
+  std::optional<AheadFiles> Plan(const DirectoryRec& dir) {
     const Options& options = pass_.options;
-    // Through the data folder opened once, when it can answer for the name.
-    std::unique_ptr<dosfs::InFile> dir_file;
-    const dosfs::Sharing dir_sharing = BinarySharing(options, dosfs::Sharing::DenyWrite);
-    const bool through_data = data_ && data_->Open(dir.filename + ".DIR", &dir_file, dir_sharing);
-    if (!through_data) dir_file = dosfs::InFile::Open(pass_.syscfg.datadir + dir.filename + ".DIR", dir_sharing);
-    files.dir_file = std::move(dir_file);
-    if (!files.dir_file) return files;
-    uint8_t header[kUploadsRecSize];
-    files.number_files =
-        files.dir_file->ReadAt(0, header, sizeof header) == sizeof header ? DecodeUploadsRec(header).numbytes : 0;
-    if (files.number_files == 0 || files.number_files > kRecords) {
-      files.dir_file.reset();
-      return files;
-    }
+    uint64_t bytes = 0;
+    std::optional<int> found = data_ ? data_->FileSize(dir.filename + ".DIR", &bytes) : std::nullopt;
+    if (found != 0 || bytes < 2 * kUploadsRecSize) return std::nullopt;
+    AheadFiles files;
     files.dir = dir;
     files.cdrom = IsCdrom(options, dir);
+    files.records = static_cast<uint32_t>(std::min<uint64_t>(bytes / kUploadsRecSize - 1, kAheadRecords));
+    files.data = data_.get();
     files.log_entries = pass_.log.Entries();
     files.log_debug = pass_.log.OkDebug();
     if (((options.INI.GetRealSize || options.INI.Xistance) && !files.cdrom) || options.INI.GIFresolution) {
       std::optional<std::string> key = dosfs::FolderProbe::Key(dir.path);
       if (key && !shared_folders_.count(*key)) files.probe = dosfs::FolderProbe::Open(dir.path);
-      if (!files.probe) {
-        files.dir_file.reset();
-        return files;
-      }
-    }
-    if (options.INI.Extended && through_data) {
-      files.data = data_.get();
-      files.ext_name = dir.filename + ".EXT";
-    } else if (options.INI.Extended) {
-      files.ext_file = dosfs::InFile::Open(pass_.syscfg.datadir + dir.filename + ".EXT",
-                                           BinarySharing(options, dosfs::Sharing::DenyNone));
+      if (!files.probe) return std::nullopt;
     }
     return files;
   }
@@ -656,7 +654,7 @@ class AheadWindow {
   uint64_t made_records_ = 0, made_report_bytes_ = 0, made_list_bytes_ = 0;  // of the directories taken
   uint64_t made_event_bytes_ = 0;  // with the HTML or JSON lists
   uint32_t next_ = 0;     // the first directory not yet looked at
-  std::optional<AheadFiles> held_;  // its files, when the window had no room for them
+  std::optional<AheadFiles> held_;  // it, when the window had no room for it
   std::unordered_set<std::string> shared_folders_;  // with /F and /X or /Z: of several directories
 };
 
