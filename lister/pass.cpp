@@ -364,18 +364,22 @@ void ShowDirectoryFields(const DirectoryRec& dir, bool cdrom) {
     ShowField(f, "");
 }
 
-// The directory's .DIR file, or nothing after the "!!!" line that skips the directory.
-std::unique_ptr<dosfs::InFile> OpenDirFile(const Pass& pass, const DirectoryRec& dir) {
+// The directory's .DIR file, or nothing after the "!!!" line that skips the directory. `opened` is
+// the file a directory listed ahead was listed from, opened as this would have opened it.
+std::shared_ptr<dosfs::InFile> OpenDirFile(const Pass& pass, const DirectoryRec& dir,
+                                           std::shared_ptr<dosfs::InFile> opened) {
   std::string dir_path = pass.syscfg.datadir + dir.filename + ".DIR";
-  if (!FileExist(pass.log, dir_path)) {
-    pass.log.Log("!!!%s does not exist, skipping to next directory.", dir_path.c_str());
-    return nullptr;
-  }
-  std::unique_ptr<dosfs::InFile> dir_file =
-      dosfs::InFile::Open(dir_path, BinarySharing(pass.options, dosfs::Sharing::DenyWrite));
+  std::shared_ptr<dosfs::InFile> dir_file = std::move(opened);
   if (!dir_file) {
-    pass.log.Log("!!!Error opening %s for reading, skipping to next directory.", dir_path.c_str());
-    return nullptr;
+    if (!FileExist(pass.log, dir_path)) {
+      pass.log.Log("!!!%s does not exist, skipping to next directory.", dir_path.c_str());
+      return nullptr;
+    }
+    dir_file = dosfs::InFile::Open(dir_path, BinarySharing(pass.options, dosfs::Sharing::DenyWrite));
+    if (!dir_file) {
+      pass.log.Log("!!!Error opening %s for reading, skipping to next directory.", dir_path.c_str());
+      return nullptr;
+    }
   }
   if (dir_file->Length() / kUploadsRecSize == 0) {
     pass.log.Log("!!!%s is *empty*, skipping to next directory.", dir_path.c_str());
@@ -419,7 +423,9 @@ struct MadeAhead {
     size_t lines_end;
     size_t events_end;  // the list events up to the end of this record
   };
+  bool listed = false;      // the worker could open the .DIR file and its count was for it to list
   uint32_t number_files = 0;
+  std::shared_ptr<dosfs::InFile> dir_file;  // what the records were read from
   bool unanswered = false;  // a record asked what only the pass's thread can answer
   std::vector<Step> steps;  // records 1 on, up to the last one examined or the end
   std::string report, list;
@@ -430,39 +436,62 @@ struct MadeAhead {
   std::string last_name;   // and of the last
 };
 
-// The files of a directory to be listed ahead, opened on the pass's thread.
+// A directory of more records than this is listed by the pass itself.
+constexpr uint32_t kAheadRecords = 1 << 15;
+
+// A directory to be listed ahead: its .DIR and .EXT files are opened by the worker, through the
+// data folder opened on the pass's thread.
 struct AheadFiles {
   DirectoryRec dir;
   bool cdrom = false;
-  uint32_t number_files = 0;
-  std::unique_ptr<dosfs::InFile> dir_file, ext_file;
+  uint32_t records = 0;  // what the .DIR file holds, at most kAheadRecords: what the window counts
+  dosfs::FolderProbe* data = nullptr;
   std::unique_ptr<dosfs::FolderProbe> probe;  // with /X, /Z or GIF lines
   bool log_entries = false, log_debug = false;  // as the run's log has them
-  size_t report_bytes = 0, list_bytes = 0;       // expected, from the directories before
+  uint64_t report_per_record = 0, list_per_record = 0;  // bytes expected, from the directories before
 };
+
+// The directory's .DIR file opened as the pass opens it, and its count; false when the pass is to
+// list it as it comes (the file cannot be opened, or its count is none or too many).
+bool OpenAhead(const Options& options, const AheadFiles& files, MadeAhead* made) {
+  std::unique_ptr<dosfs::InFile> dir_file;
+  files.data->Open(files.dir.filename + ".DIR", &dir_file, BinarySharing(options, dosfs::Sharing::DenyWrite));
+  if (!dir_file) return false;
+  uint8_t header[kUploadsRecSize];
+  made->number_files =
+      dir_file->ReadAt(0, header, sizeof header) == sizeof header ? DecodeUploadsRec(header).numbytes : 0;
+  made->dir_file = std::move(dir_file);
+  return made->number_files > 0 && made->number_files <= kAheadRecords;
+}
 
 MadeAhead ListAhead(const Pass& pass, AheadFiles files) {
   MadeAhead made;
+  if (!OpenAhead(pass.options, files, &made)) return made;
+  made.listed = true;
   RunLog log(pass.log.style());
   log.SetEntries(files.log_entries);
   log.SetOkDebug(files.log_debug);
   log.KeepLinesIn(&made.lines);
   std::unique_ptr<ReportWriter> writer =
-      pass.writer.InMemory(log, pass.options.INI.FileBBS && !files.cdrom, files.report_bytes, files.list_bytes);
+      pass.writer.InMemory(log, pass.options.INI.FileBBS && !files.cdrom, files.report_per_record * made.number_files,
+                           files.list_per_record * made.number_files);
   Totals totals;
   const Pass ahead{pass.options, pass.syscfg, log, pass.remote, *writer, totals};
   PassState state;
   state.Compare = kNoName;
   state.quiet = true;
   std::unique_ptr<ExtIndex> ext;
-  if (files.ext_file) ext = std::make_unique<ExtIndex>(std::move(files.ext_file));
-  made.number_files = files.number_files;
-  RecordReader records(*files.dir_file, kUploadsRecSize);
-  DirectoryLister lister(ahead, state, files.dir, files.cdrom, *files.dir_file, records, files.number_files, ext.get());
+  if (pass.options.INI.Extended) {
+    std::unique_ptr<dosfs::InFile> ext_file;
+    files.data->Open(files.dir.filename + ".EXT", &ext_file, BinarySharing(pass.options, dosfs::Sharing::DenyNone));
+    if (ext_file) ext = std::make_unique<ExtIndex>(std::move(ext_file));
+  }
+  RecordReader records(*made.dir_file, kUploadsRecSize);
+  DirectoryLister lister(ahead, state, files.dir, files.cdrom, *made.dir_file, records, made.number_files, ext.get());
   lister.ListAheadIn(files.probe.get(), &made.lines);
   TextFile& report = writer->report();
   TextFile* list = writer->files_bbs();
-  for (uint64_t r = 1; r <= files.number_files; ++r) {
+  for (uint64_t r = 1; r <= made.number_files; ++r) {
     const uint32_t count = totals.TotalFileCount, bytes = totals.TotalByteSize;
     const RecordStep step = lister.Step(r);
     if (step == RecordStep::kUnanswered) {
@@ -489,7 +518,7 @@ MadeAhead ListAhead(const Pass& pass, AheadFiles files) {
 
 // The directories listed ahead, in table order: twice as many as the pool has threads, at most
 // kSlots, with about kBytes of text among them (from what the directories listed so far made a record), and none of
-// more than kRecords records, so memory stays small at any size.
+// more than kAheadRecords records, so memory stays small at any size.
 class AheadWindow {
  public:
   AheadWindow(const Pass& pass, const std::unordered_set<std::string>& included, DirectoryTable& table)
@@ -497,6 +526,7 @@ class AheadWindow {
     if (platform::ThreadCount() < 2) return;
     pool_ = &dosfs::FileLayer::Current().workers().Pool();
     slots_limit_ = std::min<size_t>(2 * pool_->size(), kSlots);
+    data_ = dosfs::FolderProbe::Open(pass.syscfg.datadir);
     const IniRec& ini = pass.options.INI;
     if (ini.FileBBS && (ini.GetRealSize || ini.Xistance)) {
       // A folder's list is put in place while the next directory is listed: a folder with the lists
@@ -526,6 +556,10 @@ class AheadWindow {
     slots_.pop_front();
     records_ -= slot.records;
     MadeAhead made = slot.made.get();
+    if (!made.listed) {  // listed as it comes, with what it logs
+      Fill(d + 1);
+      return std::nullopt;
+    }
     made_records_ += made.number_files;
     made_report_bytes_ += made.report.size();
     made_list_bytes_ += made.list.size();
@@ -536,17 +570,14 @@ class AheadWindow {
 
  private:
   static constexpr size_t kSlots = 16;  // each thread at work holds about a megabyte and a half
-  static constexpr uint64_t kRecords = 1 << 15;
   static constexpr uint64_t kBytes = 12 << 20;
   uint64_t RecordRoom() const {
     const uint64_t made = made_report_bytes_ + made_list_bytes_ + made_event_bytes_;
     const uint64_t per_record = made_records_ ? std::max<uint64_t>(64, made / made_records_) : 512;
     return kBytes / per_record;
   }
-  // The bytes a directory of n records is expected to make, with a tenth more.
-  size_t Expected(uint64_t made_bytes, uint32_t n) const {
-    return made_records_ ? static_cast<size_t>(made_bytes * 11 / 10 / made_records_ * n) : 0;
-  }
+  // The bytes a record is expected to make, with a tenth more.
+  uint64_t PerRecord(uint64_t made_bytes) const { return made_records_ ? made_bytes * 11 / 10 / made_records_ : 0; }
   struct Slot {
     uint32_t d;
     uint32_t records;
@@ -567,19 +598,18 @@ class AheadWindow {
           ++next_;
           continue;
         }
-        held_ = Open(dir);
+        held_ = Plan(dir);
+        if (!held_) {  // listed as it comes, with what it logs
+          ++next_;
+          continue;
+        }
       }
-      if (!held_->dir_file) {  // listed as it comes, with what it logs
-        held_.reset();
-        ++next_;
-        continue;
-      }
-      if (!slots_.empty() && records_ + held_->number_files > RecordRoom()) return;
+      if (!slots_.empty() && records_ + held_->records > RecordRoom()) return;
       ++next_;
-      records_ += held_->number_files;
-      held_->report_bytes = Expected(made_report_bytes_, held_->number_files);
-      held_->list_bytes = Expected(made_list_bytes_, held_->number_files);
-      slots_.push_back({d, held_->number_files,
+      records_ += held_->records;
+      held_->report_per_record = PerRecord(made_report_bytes_);
+      held_->list_per_record = PerRecord(made_list_bytes_);
+      slots_.push_back({d, held_->records,
                         pool_->Submit([pass = pass_, f = std::move(*held_)]() mutable { return ListAhead(pass, std::move(f)); })});
       held_.reset();
     }
@@ -591,36 +621,25 @@ class AheadWindow {
     slots_.pop_front();
   }
 
-  // The directory's files as the pass will open them, without a word to the log; nothing when the
-  // pass will have something to log about them, or little to list.
-  AheadFiles Open(const DirectoryRec& dir) {
-    AheadFiles files;
+  // The directory as the worker will list it, without a word to the log; nothing when the pass will
+  // have something to log about its .DIR file, or little to list (of what the file's size says).
+  std::optional<AheadFiles> Plan(const DirectoryRec& dir) {
     const Options& options = pass_.options;
-    files.dir_file = dosfs::InFile::Open(pass_.syscfg.datadir + dir.filename + ".DIR",
-                                         BinarySharing(options, dosfs::Sharing::DenyWrite));
-    if (!files.dir_file) return files;
-    uint8_t header[kUploadsRecSize];
-    files.number_files =
-        files.dir_file->ReadAt(0, header, sizeof header) == sizeof header ? DecodeUploadsRec(header).numbytes : 0;
-    if (files.number_files == 0 || files.number_files > kRecords) {
-      files.dir_file.reset();
-      return files;
-    }
+    uint64_t bytes = 0;
+    std::optional<int> found = data_ ? data_->FileSize(dir.filename + ".DIR", &bytes) : std::nullopt;
+    if (found != 0 || bytes < 2 * kUploadsRecSize) return std::nullopt;
+    AheadFiles files;
     files.dir = dir;
     files.cdrom = IsCdrom(options, dir);
+    files.records = static_cast<uint32_t>(std::min<uint64_t>(bytes / kUploadsRecSize - 1, kAheadRecords));
+    files.data = data_.get();
     files.log_entries = pass_.log.Entries();
     files.log_debug = pass_.log.OkDebug();
     if (((options.INI.GetRealSize || options.INI.Xistance) && !files.cdrom) || options.INI.GIFresolution) {
       std::optional<std::string> key = dosfs::FolderProbe::Key(dir.path);
       if (key && !shared_folders_.count(*key)) files.probe = dosfs::FolderProbe::Open(dir.path);
-      if (!files.probe) {
-        files.dir_file.reset();
-        return files;
-      }
+      if (!files.probe) return std::nullopt;
     }
-    if (options.INI.Extended)
-      files.ext_file = dosfs::InFile::Open(pass_.syscfg.datadir + dir.filename + ".EXT",
-                                           BinarySharing(options, dosfs::Sharing::DenyNone));
     return files;
   }
 
@@ -628,13 +647,14 @@ class AheadWindow {
   const std::unordered_set<std::string>& included_;
   DirectoryTable& table_;
   platform::JobPool* pool_ = nullptr;
+  std::unique_ptr<dosfs::FolderProbe> data_;  // the data folder, for the .DIR and .EXT files
   size_t slots_limit_ = 0;
   std::deque<Slot> slots_;
   uint64_t records_ = 0;  // in the slots
   uint64_t made_records_ = 0, made_report_bytes_ = 0, made_list_bytes_ = 0;  // of the directories taken
   uint64_t made_event_bytes_ = 0;  // with the HTML or JSON lists
   uint32_t next_ = 0;     // the first directory not yet looked at
-  std::optional<AheadFiles> held_;  // its files, when the window had no room for them
+  std::optional<AheadFiles> held_;  // it, when the window had no room for it
   std::unordered_set<std::string> shared_folders_;  // with /F and /X or /Z: of several directories
 };
 
@@ -716,7 +736,7 @@ void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
   ReportWriter& writer = pass.writer;
   // The last list is in place before anything is looked up in its folder.
   if (writer.FilesBBSPendingIn(dir.path)) writer.SettleFilesBBS();
-  std::unique_ptr<dosfs::InFile> dir_file = OpenDirFile(pass, dir);
+  std::shared_ptr<dosfs::InFile> dir_file = OpenDirFile(pass, dir, made ? made->dir_file : nullptr);
   if (!dir_file) return;
 
   pass.log.Log("\xF9\xF9\xF9Processing: %s", dir.filename.c_str());
@@ -727,9 +747,11 @@ void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
   if (!state.quiet) ShowDirectoryFields(dir, CDR);
 
   RecordReader records(*dir_file, kUploadsRecSize);
-  uint8_t header[kUploadsRecSize];  // read alone: a directory listed ahead needs no more of it here
-  uint32_t NumberFiles =
-      dir_file->ReadAt(0, header, sizeof header) == sizeof header ? DecodeUploadsRec(header).numbytes : 0;
+  // The count a directory listed ahead was listed with, read from the same file; else its header.
+  uint8_t header[kUploadsRecSize];
+  uint32_t NumberFiles = made ? made->number_files
+                       : dir_file->ReadAt(0, header, sizeof header) == sizeof header ? DecodeUploadsRec(header).numbytes
+                                                                                     : 0;
   if (NumberFiles > 0 && !state.quiet)
     ShowField(StatusField::kNumberOfFiles, Format("%-4lu", static_cast<unsigned long>(NumberFiles)));
   pass.log.Log("    Number of files: %lu", static_cast<unsigned long>(NumberFiles));
@@ -738,7 +760,7 @@ void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
   if (NumberFiles > 0) {
     writer.WriteDirectoryBanner(dir, NumberFiles, CDR);
     // The .EXT file was looked for when the directory was listed ahead; its test logs nothing.
-    if (made && (made->number_files != NumberFiles || made->unanswered)) made.reset();
+    if (made && made->unanswered) made.reset();
     if (ini.Extended && !made) ext = OpenExtended(pass, dir);
   } else {
     made.reset();

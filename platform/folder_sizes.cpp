@@ -126,7 +126,7 @@ bool FolderProbe::Plain(std::string_view name) const {
 }
 
 const Listing& FolderProbe::Names() {
-  if (!listing_) listing_ = std::make_unique<Listing>(ReadListing(host_));
+  std::call_once(listed_, [this] { listing_ = std::make_unique<Listing>(ReadListing(host_)); });
   return *listing_;
 }
 
@@ -166,15 +166,18 @@ std::optional<int> FolderProbe::ListedAttributes(std::string_view name) {
   return errno == ENOTDIR ? ENOENT : errno;
 }
 
-bool FolderProbe::Open(std::string_view name, std::unique_ptr<InFile>* file) {
+bool FolderProbe::Open(std::string_view name, std::unique_ptr<InFile>* file, Sharing sharing) {
   if (!Plain(name)) return false;
-  // The name as it stands, else as the folder's listing has it without regard to case.
+  // The name as it stands, else (when there is nothing by that name, not even a link) as the
+  // folder's listing has it without regard to case.
   std::string on_disk(name);
+  int err = 0;
+  *file = InFile::OpenAt(fd_, on_disk, sharing, &err);
   struct stat st;
   FolderNames::Name found;
-  if (fstatat(fd_, on_disk.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && Names().names.Find(name, &found))
-    on_disk = std::string(found.name);
-  *file = InFile::OpenAt(fd_, on_disk);
+  if (!*file && err == ENOENT && fstatat(fd_, on_disk.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+      Names().names.Find(name, &found))
+    *file = InFile::OpenAt(fd_, std::string(found.name), sharing);
   return true;
 }
 

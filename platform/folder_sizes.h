@@ -5,17 +5,19 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/in_file.h"
 
 struct stat;
 
 namespace dosfs {
 
 struct Listing;
-class InFile;
 
 // Size in bytes of an existing file; errno value in *err on failure.
 std::optional<uint64_t> FileSize(std::string_view dos_path, int* err);
@@ -42,9 +44,9 @@ class FolderSizes {
   std::future<void> search_;
 };
 
-// A folder whose files are looked up on a worker thread: opened, its host path found, on the
-// program's own thread; then asked on one thread at a time. Each answer (an errno value, or 0) is
-// the one the routine it is named after gives for the folder's DOS path and the name; for a name
+// A folder whose files are looked up on worker threads: opened, its host path found, on the
+// program's own thread; then asked on any threads, at once too. Each answer (an errno value, or 0)
+// is the one the routine it is named after gives for the folder's DOS path and the name; for a name
 // that is not a plain name of the folder there is none.
 class FolderProbe {
  public:
@@ -61,8 +63,8 @@ class FolderProbe {
   std::optional<int> FileSize(std::string_view name, uint64_t* bytes);
   std::optional<int> Attributes(std::string_view name);
   std::optional<int> ListedAttributes(std::string_view name);
-  // InFile::Open in compatibility mode: the file in *file, or null.
-  bool Open(std::string_view name, std::unique_ptr<InFile>* file);
+  // InFile::Open: the file in *file, or null.
+  bool Open(std::string_view name, std::unique_ptr<InFile>* file, Sharing sharing = Sharing::Compatibility);
 
  private:
   FolderProbe(std::string dos, std::string host, int fd, bool searchable);
@@ -72,6 +74,7 @@ class FolderProbe {
   const std::string dos_, host_;
   const int fd_;
   const bool searchable_;
+  std::once_flag listed_;
   std::unique_ptr<Listing> listing_;
 };
 

@@ -24,6 +24,16 @@ int OpenNonBlocking(const std::string& path, int flags, struct stat* opened) {
   return fd;
 }
 
+namespace {
+// The sharing mode as a lock on the open file; false when another process holds one against it.
+bool Lock(int fd, Sharing sharing) {
+  int lock = 0;
+  if (sharing == Sharing::DenyWrite) lock = LOCK_SH;
+  if (sharing == Sharing::DenyReadWrite) lock = LOCK_EX;
+  return !lock || flock(fd, lock | LOCK_NB) == 0;
+}
+}  // namespace
+
 std::unique_ptr<InFile> InFile::Open(std::string_view dos_path, Sharing sharing, int* err) {
   auto set = [&](int e) {
     if (err) *err = e;
@@ -42,10 +52,7 @@ std::unique_ptr<InFile> InFile::Open(std::string_view dos_path, Sharing sharing,
     close(fd);
     return set(EACCES);
   }
-  int lock = 0;
-  if (sharing == Sharing::DenyWrite) lock = LOCK_SH;
-  if (sharing == Sharing::DenyReadWrite) lock = LOCK_EX;
-  if (lock && flock(fd, lock | LOCK_NB) != 0) {
+  if (!Lock(fd, sharing)) {
     close(fd);
     return set(EACCES);  // a sharing violation reads as access denied
   }
@@ -53,15 +60,21 @@ std::unique_ptr<InFile> InFile::Open(std::string_view dos_path, Sharing sharing,
   return std::unique_ptr<InFile>(new InFile(fd));
 }
 
-std::unique_ptr<InFile> InFile::OpenAt(int folder_fd, const std::string& name) {
-  struct stat st;
-  if (fstatat(folder_fd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  int fd = openat(folder_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return nullptr;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
+std::unique_ptr<InFile> InFile::OpenAt(int folder_fd, const std::string& name, Sharing sharing, int* err) {
+  auto set = [&](int e) {
+    if (err) *err = e;
     return nullptr;
+  };
+  struct stat st;
+  if (fstatat(folder_fd, name.c_str(), &st, 0) != 0) return set(errno);
+  if (!S_ISREG(st.st_mode)) return set(EACCES);
+  int fd = openat(folder_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return set(errno);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !Lock(fd, sharing)) {
+    close(fd);
+    return set(EACCES);
   }
+  if (err) *err = 0;
   return std::unique_ptr<InFile>(new InFile(fd));
 }
 

@@ -18,9 +18,9 @@ enum class Sharing { Compatibility, DenyNone, DenyWrite, DenyReadWrite };
 class InFile {
  public:
   static std::unique_ptr<InFile> Open(std::string_view dos_path, Sharing sharing, int* err = nullptr);
-  // The regular file `name` of an open folder (a host name, as it stands), without a lock: what
-  // Open gives in compatibility mode. Called on any thread.
-  static std::unique_ptr<InFile> OpenAt(int folder_fd, const std::string& name);
+  // The regular file `name` of an open folder (a host name, as it stands), opened as Open opens it.
+  // Called on any thread.
+  static std::unique_ptr<InFile> OpenAt(int folder_fd, const std::string& name, Sharing sharing, int* err = nullptr);
   ~InFile();
   InFile(const InFile&) = delete;
   InFile& operator=(const InFile&) = delete;

@@ -24,7 +24,8 @@ std::string BName(int k) { return "B" + std::to_string(k) + (k % 5 == 0 ? ".GIF"
 
 // Each directory begins with the name the one before it ended with, so its first record is not
 // listed; around them directories that are left out, skipped, empty, cut short, on CD-ROM, without
-// an .EXT file, without a folder, and one too large to be listed ahead. On disk some files are
+// an .EXT file, without a folder, one too large to be listed ahead, one with a record beyond its
+// count and one whose data files are named in lower case. On disk some files are
 // there, some in another case, some of another size, one is a folder, and D21 shares D20's folder
 // and lists D20's FILES.BBS.
 minibbs::Bbs ManyDirectories() {
@@ -57,6 +58,16 @@ minibbs::Bbs ManyDirectories() {
                     bbswriter::EncodeUploads(File(Name('C', k), "Only one", 1024));
     if (k == 14)                                  // more records than are listed ahead
       for (int i = 0; i < 33000; ++i) d.files.push_back(File(Name('L', k), "Many of one name", 1024));
+    if (k == 22) {                                // a record beyond the header's count
+      d.dir_bytes = bbswriter::DirFile(d.files);
+      *d.dir_bytes += bbswriter::EncodeUploads(File(Name('X', k), "Not counted", 1024));
+    }
+    if (k == 19) {  // its .DIR and .EXT files named in lower case on disk, as on a WWIV 5 board
+      b.files["DATA/d19.dir"] = bbswriter::DirFile(d.files);
+      d.has_dir = false;
+      for (const bbswriter::ExtEntry& e : d.ext) b.files["DATA/d19.ext"] += bbswriter::EncodeExt(e);
+      d.ext.clear();
+    }
     b.dirs.push_back(d);
     if (k != 13) b.folders.push_back("FILES/" + data);  // D13's folder is not there
     if (k != 17) inc.push_back(data);  // left out: the next one repeats a name not examined
@@ -144,18 +155,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What the fixture lists: a directory's first record repeats the name examined last and is not
 // listed, but after a skipped, an empty and a left-out directory the name before is older, and a
-// cut-short directory ends on another name; the large one lists three of its 33,004 records.
+// cut-short directory ends on another name; the large one lists three of its 33,004 records; the
+// one named in lower case on disk has its extended descriptions.
 TEST(ThreadCounts, RepeatedNamesAcrossDirectoriesAreListedOnce) {
   for (const std::string threads : {"1", "4"}) {
-    const minibbs::Outcome o = RunWithThreads({"Quiet", {"/Q"}, ""}, threads);
+    const minibbs::Outcome o = RunWithThreads({"Quiet", {"/Q", "/E"}, ""}, threads);
     ASSERT_EQ(o.status, 0);
     const std::string& report = o.written.at("VANTRIX.LST");
     for (const char* listed : {"L4      .ZIP  1k", "L7      .ZIP  1k", "L11     .ZIP  1k", "L17     .ZIP  1k",
                                "C11     .ZIP  1k"})
       EXPECT_NE(report.find(listed), std::string::npos) << listed << ", " << threads << " threads";
-    for (const char* dropped : {"L0      .ZIP  1k", "L10     .ZIP  1k", "L13     .ZIP  1k", "L16     .ZIP  1k"})
+    for (const char* dropped :
+         {"L0      .ZIP  1k", "L10     .ZIP  1k", "L13     .ZIP  1k", "L16     .ZIP  1k", "X22     .ZIP  1k"})
       EXPECT_EQ(report.find(dropped), std::string::npos) << dropped << ", " << threads << " threads";
     EXPECT_NE(report.find("Total Number of Files Listed: 66\r\n"), std::string::npos) << threads << " threads";
+    EXPECT_NE(report.find("Line one of D19"), std::string::npos) << "from d19.ext, " << threads << " threads";
   }
 }
 

@@ -623,6 +623,52 @@ TEST(InFileOpen, OnlyARegularFileOpensAndNothingWaits) {
   }
 }
 
+// A folder's files opened through a probe of the folder, from several threads at once, open as
+// InFile::Open opens them by their DOS path (the name as it stands, else without regard to case),
+// with the same lock; a name that is not a plain name of the folder gets no answer.
+TEST(FolderProbeOpen, OpensAsInFileOpenFromSeveralThreads) {
+  e2e::TempDir dir;
+  const fs::path data = dir / "DATA";
+  fs::create_directory(data);
+  std::ofstream(data / "DIR1.DIR") << "records";
+  std::ofstream(data / "dir2.dir") << "lower case on disk";
+  ASSERT_EQ(mkfifo((data / "FIFO.DIR").c_str(), 0644), 0);
+  fs::create_directory(data / "FOLDER.DIR");
+  fs::create_symlink("NOWHERE", data / "DANGLE.DIR");
+  std::ofstream(data / "dangle.dir") << "a case twin of a dangling link";
+  fs::create_symlink("/dev/zero", data / "ZERO.DIR");
+  const std::string folder = data.string() + "/";
+  const char* names[] = {"DIR1.DIR", "DIR2.DIR", "dir2.dir", "FIFO.DIR", "FOLDER.DIR",
+                         "DANGLE.DIR", "ZERO.DIR", "MISSING.DIR"};
+  auto probe = dosfs::FolderProbe::Open(folder);
+  ASSERT_TRUE(probe);
+  std::vector<std::thread> threads;
+  std::vector<std::vector<int>> opened(8);  // 1 opened, 0 not, -1 no answer
+  for (size_t t = 0; t < opened.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (const char* name : names) {
+        std::unique_ptr<dosfs::InFile> f;
+        opened[t].push_back(probe->Open(name, &f, dosfs::Sharing::DenyWrite) ? f != nullptr : -1);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (size_t t = 0; t < opened.size(); ++t)
+    for (size_t i = 0; i < std::size(names); ++i) {
+      const bool want = dosfs::InFile::Open(folder + names[i], dosfs::Sharing::DenyWrite) != nullptr;
+      EXPECT_EQ(opened[t][i], want ? 1 : 0) << names[i];
+    }
+  std::unique_ptr<dosfs::InFile> f;
+  EXPECT_FALSE(probe->Open("SUB\\DIR1.DIR", &f, dosfs::Sharing::DenyWrite));
+  EXPECT_FALSE(probe->Open("..", &f, dosfs::Sharing::DenyWrite));
+  // The lock is the one InFile::Open takes: a deny-write open keeps out a deny-all one.
+  ASSERT_TRUE(probe->Open("DIR1.DIR", &f, dosfs::Sharing::DenyWrite));
+  ASSERT_TRUE(f);
+  EXPECT_FALSE(dosfs::InFile::Open(folder + "DIR1.DIR", dosfs::Sharing::DenyReadWrite));
+  EXPECT_TRUE(dosfs::InFile::Open(folder + "DIR1.DIR", dosfs::Sharing::DenyWrite));
+  f.reset();
+  EXPECT_TRUE(dosfs::InFile::Open(folder + "DIR1.DIR", dosfs::Sharing::DenyReadWrite));
+}
+
 TEST(OutFileTemporary, ARunsOwnFileIsNamedForTheRunBesideTheName) {
   const std::string pid = std::to_string(getpid());
   EXPECT_EQ(dosfs::OwnFileName("VANTRIX.$$$"), ".VANTRIX.$$$.vtx-" + pid);
