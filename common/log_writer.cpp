@@ -2,6 +2,8 @@
 // fatal signal.
 #include "common/log_writer.h"
 
+#include <algorithm>
+
 #include "platform/clock.h"
 
 std::string LogTime(int64_t seconds) { return platform::FormatLocal(kLogTimeFormat, seconds); }
@@ -47,12 +49,21 @@ void LogWriter::HoldLine(std::string_view text, size_t limit) {
   held_.append(text.substr(0, limit)).append("\n");
 }
 
-void LogWriter::WriteHeld() {
+void LogWriter::WriteHeld() { WriteHeldTo(HeldMark()); }
+
+uint64_t LogWriter::HeldMark() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (ended_ || held_.empty()) return;
-  file_->Put(held_);
+  return held_written_ + held_.size();
+}
+
+void LogWriter::WriteHeldTo(uint64_t mark) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ended_ || held_.empty() || mark <= held_written_) return;
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(mark - held_written_, held_.size()));
+  file_->Put(std::string_view(held_).substr(0, n));
   file_->Flush();
-  held_.clear();
+  held_.erase(0, n);
+  held_written_ += n;
 }
 
 bool LogWriter::ok() {

@@ -33,6 +33,10 @@ class LogWriter {
   // A log line kept back, in order, until WriteHeld (or a fatal signal).
   void HoldLine(std::string_view text, size_t limit);
   void WriteHeld();
+  // Where the lines held so far end, counted over the whole life of the log; WriteHeldTo writes the
+  // lines held before such a mark and keeps those after it.
+  uint64_t HeldMark();
+  void WriteHeldTo(uint64_t mark);
   // Whether a fatal signal ends the block with "[Log file closed (error): ...]" after the lines
   // held: while log entries are enabled and the program has not written its own closing line.
   void CloseOnSignal(bool closing_line) { closing_line_ = closing_line; }
@@ -46,6 +50,7 @@ class LogWriter {
   std::mutex mutex_;
   std::unique_ptr<TextFile> file_;
   std::string held_;
+  uint64_t held_written_ = 0;  // bytes of held lines written so far
   bool ended_ = false;  // by a fatal signal: nothing more is written
   std::atomic<bool> closing_line_{true};
   platform::FatalSignalHook hook_;

@@ -19,7 +19,7 @@ void RunLog::Write(std::string_view text) {
     return;
   }
   if (!file_) return;
-  if (holding_)
+  if (!marks_.empty())
     file_->HoldLine(text, style_.line_limit);
   else
     file_->Line(text, style_.line_limit);
@@ -53,10 +53,21 @@ void RunLog::Put(std::string_view text) {
   if (file_) file_->Put(text);
 }
 
+void RunLog::Hold() { marks_.push_back(file_ ? file_->HeldMark() : 0); }
+
 void RunLog::Release(std::string_view first) {
-  holding_ = false;
-  if (!first.empty()) LogText(first);
-  if (file_) file_->WriteHeld();
+  if (!marks_.empty()) marks_.pop_front();
+  if (!first.empty() && entries_) {  // written before any line held
+    if (kept_)
+      kept_->emplace_back(first);
+    else if (file_)
+      file_->Line(first, style_.line_limit);
+  }
+  if (!file_) return;
+  if (marks_.empty())
+    file_->WriteHeld();
+  else
+    file_->WriteHeldTo(marks_.front());
 }
 
 void RunLog::CloseOnSignal(bool closing_line) {

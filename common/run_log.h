@@ -3,6 +3,8 @@
 // held back while the program asks.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,10 +57,12 @@ class RunLog {
   // A line another log kept, written as this one writes a line.
   void Replay(std::string_view line) { Write(line); }
 
-  // Lines logged from now on are held back, in order, until Release.
-  void Hold() { holding_ = true; }
-  bool Holding() const { return holding_; }
-  // Ends the holding: `first`, when not empty, is logged before the lines held.
+  // Lines logged from now on are held back, in order, until Release. Each Hold marks where its
+  // lines begin; holding goes on until each Hold has had its Release.
+  void Hold();
+  bool Holding() const { return !marks_.empty(); }
+  // Ends the oldest Hold: `first`, when not empty, is logged, then the lines held from that Hold up
+  // to the next one (all of them when it is the last).
   void Release(std::string_view first = {});
 
   // Whether a fatal signal ends the block with its "(error)" closing line (see LogWriter).
@@ -73,6 +77,6 @@ class RunLog {
   std::unique_ptr<LogWriter> file_;
   bool entries_ = true;
   bool ok_debug_ = false;
-  bool holding_ = false;
+  std::deque<uint64_t> marks_;  // where each Hold's lines begin (LogWriter::HeldMark)
   std::vector<std::string>* kept_ = nullptr;
 };

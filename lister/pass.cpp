@@ -734,8 +734,8 @@ void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
                    std::optional<MadeAhead> made, bool listing_ahead) {
   const IniRec& ini = pass.options.INI;
   ReportWriter& writer = pass.writer;
-  // The last list is in place before anything is looked up in its folder.
-  if (writer.FilesBBSPendingIn(dir.path)) writer.SettleFilesBBS();
+  // The lists of its folder are in place before anything is looked up in it.
+  writer.SettleFilesBBSIn(dir.path);
   std::shared_ptr<dosfs::InFile> dir_file = OpenDirFile(pass, dir, made ? made->dir_file : nullptr);
   if (!dir_file) return;
 

@@ -236,19 +236,32 @@ void ReportWriter::CreateFilesBBS(const DirectoryRec& dir) {
 }
 
 void ReportWriter::CloseFilesBBS() {
-  SettleFilesBBS();
   if (!files_bbs_) return;
-  pending_files_bbs_ = files_bbs_->CommitLater();
-  pending_files_bbs_name_ = files_bbs_name_;
+  if (pending_files_bbs_.size() >= kMostPendingLists) SettleOldestFilesBBS();
+  pending_files_bbs_.push_back({files_bbs_->CommitLater(), files_bbs_name_});
   files_bbs_.reset();
   log_.Hold();
 }
 
+void ReportWriter::SettleOldestFilesBBS() {
+  PendingList& oldest = pending_files_bbs_.front();
+  const bool written = oldest.commit.Wait();
+  log_.Release(written ? std::string() : Format("ERR: Error writing %s!", oldest.name.c_str()));
+  pending_files_bbs_.pop_front();
+}
+
 void ReportWriter::SettleFilesBBS() {
-  if (!pending_files_bbs_) return;
-  bool written = pending_files_bbs_.Wait();
-  pending_files_bbs_ = dosfs::PendingCommit();
-  log_.Release(written ? std::string() : Format("ERR: Error writing %s!", pending_files_bbs_name_.c_str()));
+  while (!pending_files_bbs_.empty()) SettleOldestFilesBBS();
+}
+
+void ReportWriter::SettleFilesBBSIn(std::string_view dos_folder) {
+  if (pending_files_bbs_.empty()) return;
+  const std::optional<std::string> key = dosfs::PendingCommit::FolderKey(dos_folder);
+  if (!key) return;
+  size_t through = 0;  // the lists to settle
+  for (size_t i = 0; i < pending_files_bbs_.size(); ++i)
+    if (pending_files_bbs_[i].commit.InFolderOfKey(*key)) through = i + 1;
+  while (through-- > 0) SettleOldestFilesBBS();
 }
 
 void ReportWriter::WriteDirectoryBanner(const DirectoryRec& dir, uint32_t files, bool cdrom) {

@@ -2,7 +2,9 @@
 // (header, each listed directory's banner and its entries, totals). Each routine is one step of the
 // listing, so a further list written from the same steps plugs in beside them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,15 +70,16 @@ class ReportWriter {
   // The directory's list, with its log line and header; a directory whose list is refused or cannot
   // be made gets none.
   void CreateFilesBBS(const DirectoryRec& dir);
-  // The directory's list is put in place in the background while the next directory is listed; the
-  // log lines written meanwhile are held so that its error line, if any, comes first.
+  // The directory's list is put in place in the background while the next directories are listed,
+  // up to kMostPendingLists lists at once; the log lines written meanwhile are held so that each
+  // list's error line, if any, comes before the lines logged after the list was closed.
   void CloseFilesBBS();
-  // Waits for the list being put in place, logs its error, then the lines held.
+  // Waits for every list being put in place, oldest first, logging each one's error, then the
+  // lines held after it.
   void SettleFilesBBS();
-  // A list is being put in place in this DOS folder.
-  bool FilesBBSPendingIn(std::string_view dos_folder) const {
-    return pending_files_bbs_ && pending_files_bbs_.InFolder(dos_folder);
-  }
+  // The same for the lists up to the last one being put in place in this DOS folder, if any.
+  void SettleFilesBBSIn(std::string_view dos_folder);
+  static constexpr size_t kMostPendingLists = 8;
 
   void WriteDirectoryBanner(const DirectoryRec& dir, uint32_t files, bool cdrom);
   // The entry line "%s%s  %s%-5s  %s%-59s\n" (C5, name, C7, size, C1, description).
@@ -108,8 +111,12 @@ class ReportWriter {
   std::unique_ptr<TextFile> report_;
   std::unique_ptr<TextFile> files_bbs_;
   std::string files_bbs_name_;
-  dosfs::PendingCommit pending_files_bbs_;
-  std::string pending_files_bbs_name_;
+  struct PendingList {
+    dosfs::PendingCommit commit;
+    std::string name;
+  };
+  void SettleOldestFilesBBS();
+  std::deque<PendingList> pending_files_bbs_;  // oldest first
   ListFeed lists_;
   bool listing_file_ = false;  // between StartListedFile and EndListedFile
   bool keeps_events_ = false;  // kept in memory, for a writer with lists: the events go to events_

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <vector>
 
@@ -373,8 +374,10 @@ bool OutFile::Commit() {
 PendingCommit OutFile::CommitLater(std::unique_ptr<OutFile> file) {
   PendingCommit pending;
   pending.folder_ = FolderOf(file->final_path_);
+  pending.key_ = ListingKey(pending.folder_);
   platform::Workers& workers = FileLayer::Current().workers();
-  pending.done_ = workers.Commits().Submit(
+  // Commits in one folder are done one after the other, in order; those of other folders side by side.
+  pending.done_ = workers.Commits(std::hash<std::string>{}(pending.key_)).Submit(
       [f = std::shared_ptr<OutFile>(std::move(file)), &workers] { return f->CommitFile(workers); });
   return pending;
 }
@@ -383,6 +386,7 @@ PendingCommit& PendingCommit::operator=(PendingCommit&& other) {
   if (done_.valid()) done_.wait();
   done_ = std::move(other.done_);
   folder_ = std::move(other.folder_);
+  key_ = std::move(other.key_);
   return *this;
 }
 
@@ -396,9 +400,10 @@ bool PendingCommit::Wait() {
   return ok;
 }
 
-bool PendingCommit::InFolder(std::string_view dos_folder) const {
+std::optional<std::string> PendingCommit::FolderKey(std::string_view dos_folder) {
   auto host = HostPath(dos_folder);
-  return host && ListingKey(*host) == ListingKey(folder_);
+  if (!host) return std::nullopt;
+  return ListingKey(*host);
 }
 
 bool OutFile::CommitFile(platform::Workers& workers) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -26,13 +27,16 @@ class PendingCommit {
   ~PendingCommit();
   explicit operator bool() const { return done_.valid(); }
   bool Wait();
-  // The file is in the folder of this DOS path.
-  bool InFolder(std::string_view dos_folder) const;
+  // The key of the folder of a DOS path (none when the path leads nowhere), and whether the file is
+  // in the folder of that key.
+  static std::optional<std::string> FolderKey(std::string_view dos_folder);
+  bool InFolderOfKey(const std::string& key) const { return key == key_; }
 
  private:
   friend class OutFile;
   std::future<bool> done_;
   std::string folder_;  // host folder, as listings are kept
+  std::string key_;     // the folder's listing key
 };
 
 // A file being written. Create() writes to a temporary file (".NAME.vtx-PID-XXXXXX") in the same folder

@@ -11,11 +11,11 @@ namespace platform {
 
 Workers::~Workers() {
   pool_.reset();
-  // A commit closes the file it replaced on the closer, so the closer ends last.
-  commits_.background.reset();
+  // A commit closes the file it replaced on a closer, so the closers end last.
+  for (Thread& commits : commits_) commits.background.reset();
   sizes_.background.reset();
   ahead_.background.reset();
-  closer_.background.reset();
+  for (Thread& closer : closers_) closer.background.reset();
 }
 
 Background& Workers::Started(Thread& thread) {
@@ -25,10 +25,10 @@ Background& Workers::Started(Thread& thread) {
 
 Background& Workers::Ahead() { return Started(ahead_); }
 Background& Workers::Sizes() { return Started(sizes_); }
-Background& Workers::Commits() { return Started(commits_); }
+Background& Workers::Commits(size_t key) { return Started(commits_[key % kCommitThreads]); }
 
 void Workers::CloseLater(int fd) {
-  Started(closer_).Post([fd] { close(fd); });
+  Started(closers_[next_closer_.fetch_add(1, std::memory_order_relaxed) % kCloseThreads]).Post([fd] { close(fd); });
 }
 
 JobPool& Workers::Pool() {

@@ -1,5 +1,7 @@
 // The threads that work beside the program's own, owned by main; each starts with its first job.
 #pragma once
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -17,10 +19,15 @@ class Workers {
 
   Background& Ahead();    // reads listings and makes files ahead of the pass
   Background& Sizes();    // finds the sizes of files ahead of the pass
-  Background& Commits();  // commits the files the program is done with
-  // Closes fd on a thread of its own: the last close of a large file replaced frees its pages and
-  // blocks, which takes a while. Called on any thread.
+  // Commits the files the program is done with, on up to kCommitThreads threads side by side: the
+  // jobs of one key (a folder's) go to one thread, so they are done in the order handed over.
+  Background& Commits(size_t key = 0);
+  static constexpr unsigned kCommitThreads = 4;
+  // Closes fd on a thread of its own, up to kCloseThreads side by side: the last close of a file
+  // replaced frees its pages and blocks, which takes a while (and waits on the disk where freed
+  // blocks are discarded at once). Called on any thread.
   void CloseLater(int fd);
+  static constexpr unsigned kCloseThreads = 4;
   // The threads that work for the program's own thread side by side, as many as ThreadCount() up to
   // kMostPoolThreads (each keeps the memory of its largest jobs); started by the first call.
   JobPool& Pool();
@@ -32,7 +39,10 @@ class Workers {
     std::unique_ptr<Background> background;
   };
   static Background& Started(Thread& thread);
-  Thread closer_, ahead_, sizes_, commits_;
+  Thread ahead_, sizes_;
+  Thread closers_[kCloseThreads];
+  std::atomic<unsigned> next_closer_{0};
+  Thread commits_[kCommitThreads];
   std::once_flag pool_started_;
   std::unique_ptr<JobPool> pool_;
 };

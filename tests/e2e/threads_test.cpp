@@ -3,6 +3,7 @@
 // directories included.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,9 @@ struct ThreadCase {
   std::string name;
   std::vector<std::string> args;
   std::string keys;
+  bool unwritable_lists = false;  // the lists of D5 and D15 lead to a full device
 };
+const char* const kUnwritableLists[] = {"D5", "D15"};
 void PrintTo(const ThreadCase& c, std::ostream* os) { *os << c.name; }
 
 class ThreadCounts : public ::testing::TestWithParam<ThreadCase> {};
@@ -108,6 +111,9 @@ std::string FirstDifference(const minibbs::Tree& a, const minibbs::Tree& b) {
 minibbs::Outcome RunWithThreads(const ThreadCase& tc, const std::string& threads) {
   e2e::TempDir dir;
   ManyDirectories().Write(dir.path());
+  if (tc.unwritable_lists)
+    for (const char* data : kUnwritableLists)
+      std::filesystem::create_symlink("/dev/full", dir / "FILES" / data / (std::string(data) + ".BBS"));
   e2e::RunOptions options;
   options.args = tc.args;
   options.input = tc.keys;
@@ -126,6 +132,13 @@ TEST_P(ThreadCounts, WriteWhatOneThreadWrites) {
     }
   }
   ASSERT_FALSE(one.run.screens.empty());
+  if (tc.unwritable_lists)  // each list's error line right after its directory's lines
+    for (const char* data : kUnwritableLists) {
+      const std::string name = std::string("FILES\\") + data + "\\" + data + ".BBS";
+      const std::string lines = e2e::Crlf(">>> Creating " + name + " (FILES.BBS)\n    Number of files: 4\nERR: Error writing " +
+                                          name + "!\n\xF9\xF9\xF9Processing: ");
+      EXPECT_NE(one.log.find(lines), std::string::npos) << one.log;
+    }
   for (const std::string threads : {"2", "3", "16"}) {
     const minibbs::Outcome many = RunWithThreads(tc, threads);
     EXPECT_EQ(many.status, 0) << threads;
@@ -143,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ThreadCase{"StatusScreen", {"/F"}, ""}, ThreadCase{"KeyStopsTheFirstDirectory", {"/Q"}, "X"},
                       ThreadCase{"SizesExistenceAndPictures", {"/Q", "/Z", "/X", "/G"}, ""},
                       ThreadCase{"SizesAndExistenceWithLists", {"/Q", "/Z", "/X", "/F"}, ""},
+                      ThreadCase{"ListsOfWhichTwoCannotBeWritten", {"/Q", "/F"}, "", true},
                       ThreadCase{"PicturesOnTheStatusScreen", {"/G", "/F", "/L"}, ""},
                       ThreadCase{"KeyAfterTwoFlips", {}, "ffX"},
                       ThreadCase{"HtmlAndJsonLists", {"/Q", "/E", "--html=LIST.HTM", "--json=LIST.JSN"}, ""},

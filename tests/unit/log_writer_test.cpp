@@ -53,6 +53,21 @@ TEST_F(LogWriterTest, HeldLinesFollowTheLinesWrittenBeforeThemInOrder) {
   EXPECT_EQ(Logged(), "before\r\nERR: first of all\r\nheld 1\r\nheld 2\r\nheld at the end\r\n");
 }
 
+TEST_F(LogWriterTest, HeldLinesUpToAMarkAreWrittenAndTheRestKept) {
+  auto log = LogWriter::Open(path_);
+  ASSERT_TRUE(log);
+  log->HoldLine("held 1", 511);
+  const uint64_t mark = log->HeldMark();
+  log->HoldLine("held 2", 511);
+  log->WriteHeldTo(mark);
+  EXPECT_EQ(Logged(), "held 1\r\n");
+  log->WriteHeldTo(mark);  // nothing more before that mark
+  EXPECT_EQ(Logged(), "held 1\r\n");
+  log->HoldLine("held 3", 511);
+  log->WriteHeldTo(log->HeldMark());
+  EXPECT_EQ(Logged(), "held 1\r\nheld 2\r\nheld 3\r\n");
+}
+
 // In a child process that a fatal signal ends: the log, a line written, a line held.
 void LogThenSignal(const std::string& path, bool closing_line) {
   platform::StartSignalHandling();

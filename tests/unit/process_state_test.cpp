@@ -14,6 +14,7 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -136,6 +137,19 @@ TEST(Workers, ThreadsStartWithTheirFirstJobAndEndWithEveryJobDone) {
   }
   EXPECT_EQ(ThreadCountSettledAt(before), before);
   EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "closed before the workers went";
+}
+
+// The commits of one key (a folder's) go to one thread, so they are done in order; other keys are
+// spread over the commit threads.
+TEST(Workers, CommitsOfOneKeyShareAThread) {
+  platform::Workers workers;
+  constexpr size_t n = platform::Workers::kCommitThreads;
+  std::set<platform::Background*> threads;
+  for (size_t key = 0; key < n; ++key) {
+    EXPECT_EQ(&workers.Commits(key), &workers.Commits(key + n)) << key;
+    threads.insert(&workers.Commits(key));
+  }
+  EXPECT_EQ(threads.size(), n);
 }
 
 // The pool has as many threads as the thread count says, and they work side by side: each of its

@@ -91,6 +91,41 @@ TEST_F(RunLogTest, HeldLinesFollowTheLineTheReleaseBrings) {
             "held when the log closes\r\n");
 }
 
+// Several holds at once (lists being put in place side by side): each release brings its own
+// line, then only the lines held from its hold up to the next one.
+TEST_F(RunLogTest, EachReleaseBringsTheLinesHeldUpToTheNextHold) {
+  RunLog log(kLister);
+  ASSERT_TRUE(log.Open(path_));
+  log.Log("before");
+  log.Hold();
+  log.Log("after A");
+  log.Hold();
+  log.Log("after B");
+  log.Hold();
+  log.Log("after C");
+  EXPECT_EQ(Logged(), "before\r\n");
+  struct Step {
+    std::string first;     // the release's own line
+    std::string log_then;  // logged after it, while any hold is left
+    std::string logged;    // the whole log after the step
+  };
+  const Step steps[] = {
+      {"ERR: Error writing A.BBS!", "more after C", "before\r\nERR: Error writing A.BBS!\r\nafter A\r\n"},
+      {"", "", "before\r\nERR: Error writing A.BBS!\r\nafter A\r\nafter B\r\n"},
+      {"ERR: Error writing C.BBS!", "after all",
+       "before\r\nERR: Error writing A.BBS!\r\nafter A\r\nafter B\r\nERR: Error writing C.BBS!\r\nafter C\r\n"
+       "more after C\r\nafter all\r\n"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.first);
+    EXPECT_TRUE(log.Holding());
+    log.Release(step.first);
+    if (!step.log_then.empty()) log.Log("%s", step.log_then.c_str());
+    EXPECT_EQ(Logged(), step.logged);
+  }
+  EXPECT_FALSE(log.Holding());
+}
+
 TEST_F(RunLogTest, TheClosingLinesAndTheTimeFormat) {
   constexpr int64_t kMoment = 1700000000;  // 2023-11-14 22:13:20 UTC
   ASSERT_STREQ(getenv("TZ"), "UTC");
