@@ -346,22 +346,33 @@ void ListFeed::Directory(const ListedDirectory& d) {
   batch_->used += n;
 }
 
-void ListFeed::FileStart(const UploadsRec& rec, const FileFindings& found) {
-  if (lists_.empty()) return;
-  const size_t n = 1 + sizeof rec.numbytes + sizeof rec.daten + sizeof(uint64_t) + sizeof rec.numdloads + 1 +
-                   TextBytes(rec.filename) + TextBytes(rec.description) + TextBytes(rec.upby) + 1;
+namespace {
+
+// A file's start event: its bytes, and where its findings' bits and its style are among them.
+constexpr size_t kFileBitsAt = 1 + sizeof(uint32_t) + sizeof(uint32_t) + sizeof(uint64_t) + sizeof(uint16_t);
+
+size_t FileStartBytes(const UploadsRec& rec) {
+  return kFileBitsAt + 1 + TextBytes(rec.filename) + TextBytes(rec.description) + TextBytes(rec.upby) + 1;
+}
+
+uint8_t FindingBitsOf(const FileFindings& found) {
   uint8_t bits = 0;
   if (found.existence_checked) bits |= kExistenceChecked;
   if (found.missing) bits |= kMissing;
   if (found.size_checked) bits |= kSizeChecked;
   if (found.real_size) bits |= kSized;
   if (found.gif_checked) bits |= kGifChecked;
-  if (files_in_directory_ == 0) bits |= kFirstInDirectory;
+  return bits;
+}
+
+uint8_t StyleOf(const ListFormat& format) {
   uint8_t style = 0;
-  if (format_.high_ascii) style |= kHighAscii;
-  if (format_.long_form) style |= kLongForm;
-  char* p = Room(n);
-  file_start_ = batch_->used;
+  if (format.high_ascii) style |= kHighAscii;
+  if (format.long_form) style |= kLongForm;
+  return style;
+}
+
+void PutFileStart(char* p, const UploadsRec& rec, const FileFindings& found, uint8_t bits, uint8_t style) {
   p = PutValue(p, Tag::kFile);
   p = PutValue(p, rec.numbytes);
   p = PutValue(p, rec.daten);
@@ -372,15 +383,88 @@ void ListFeed::FileStart(const UploadsRec& rec, const FileFindings& found) {
   p = PutText(p, rec.description);
   p = PutText(p, rec.upby);
   PutValue(p, style);
+}
+
+void PutTagged(char* p, char tag, std::string_view text) { PutText(PutValue(p, tag), text); }
+
+// n more bytes at the end of `to`.
+char* Grow(std::string& to, size_t n) {
+  const size_t at = to.size();
+  to.resize(at + n);
+  return to.data() + at;
+}
+
+}  // namespace
+
+void ListFeed::FileStart(const UploadsRec& rec, const FileFindings& found) {
+  if (lists_.empty()) return;
+  const size_t n = FileStartBytes(rec);
+  const uint8_t bits = FindingBitsOf(found) | (files_in_directory_ == 0 ? kFirstInDirectory : 0);
+  char* p = Room(n);
+  file_start_ = batch_->used;
+  PutFileStart(p, rec, found, bits, StyleOf(format_));
   batch_->used += n;
 }
 
 void ListFeed::Put(char tag, std::string_view text) {
   const size_t n = 1 + TextBytes(text);
-  char* p = Room(n);
-  p = PutValue(p, tag);
-  PutText(p, text);
+  PutTagged(Room(n), tag, text);
   batch_->used += n;
+}
+
+void ListFeed::KeepFileStart(std::string& to, const UploadsRec& rec, const FileFindings& found) {
+  PutFileStart(Grow(to, FileStartBytes(rec)), rec, found, FindingBitsOf(found), 0);
+}
+
+void ListFeed::KeepExtendedLine(std::string& to, std::string_view line) {
+  PutTagged(Grow(to, 1 + TextBytes(line)), static_cast<char>(Tag::kExtendedLine), line);
+}
+
+void ListFeed::KeepGifNote(std::string& to, std::string_view note) {
+  PutTagged(Grow(to, 1 + TextBytes(note)), static_cast<char>(Tag::kGifNote), note);
+}
+
+void ListFeed::KeepFileEnd(std::string& to) { to += static_cast<char>(Tag::kFileEnd); }
+
+void ListFeed::PutKept(std::string_view kept) {
+  if (lists_.empty() || kept.empty()) return;
+  char* const start = Room(kept.size());
+  std::memcpy(start, kept.data(), kept.size());
+  // What only this feed knows: which file is its directory's first, and the lists' style.
+  const uint8_t style = StyleOf(format_);
+  const char* const end = start + kept.size();
+  for (char* p = start; p < end;) {
+    const auto tag = static_cast<Tag>(*p);
+    uint32_t n = 0;
+    switch (tag) {
+      case Tag::kFile: {
+        char* bits = p + kFileBitsAt;
+        *bits = static_cast<char>((static_cast<uint8_t>(*bits) & ~kFirstInDirectory) |
+                                  (files_in_directory_ == 0 ? kFirstInDirectory : 0));
+        p = bits + 1;
+        for (int text = 0; text < 3; ++text) {
+          std::memcpy(&n, p, sizeof n);
+          p += sizeof n + n;
+        }
+        *p++ = static_cast<char>(style);
+        break;
+      }
+      case Tag::kExtendedLine:
+      case Tag::kGifNote:
+        std::memcpy(&n, p + 1, sizeof n);
+        p += 1 + sizeof n + n;
+        break;
+      case Tag::kFileEnd:
+        ++p;
+        ++files_in_directory_;
+        break;
+      default:  // only file events are kept
+        p = const_cast<char*>(end);
+        break;
+    }
+  }
+  batch_->used += kept.size();
+  if (batch_->used >= kBatchBytes - kBatchBytes / 8) Send();
 }
 
 void ListFeed::ExtendedLine(std::string_view line) {

@@ -47,6 +47,15 @@ class ListFeed {
   void FileEnd();
   void Totals(const ListingTotals& totals);
 
+  // The same file events kept as bytes elsewhere (by a directory listed ahead), appended to `to` as
+  // the calls above would put them in a batch; PutKept hands such bytes, whole files, to the lists
+  // as the calls would have.
+  static void KeepFileStart(std::string& to, const UploadsRec& rec, const FileFindings& found);
+  static void KeepExtendedLine(std::string& to, std::string_view line);
+  static void KeepGifNote(std::string& to, std::string_view note);
+  static void KeepFileEnd(std::string& to);
+  void PutKept(std::string_view kept);
+
   // Every event handed on, then each list completed and put in place; false, with the name of the
   // first list that failed in *failed, when a write failed.
   bool Finish(std::string* failed);

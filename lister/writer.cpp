@@ -1,7 +1,6 @@
 // The listing writer: report header, FILES.BBS lists, directory banners, entries and totals.
 #include "lister/writer.h"
 
-#include <cstring>
 
 #include "common/existence.h"
 #include "common/format.h"
@@ -23,34 +22,11 @@ void ReportWriter::ToFilesBBS(const std::string& text) {
   if (files_bbs_) files_bbs_->Put(text);
 }
 
-namespace {
-template <typename T>
-void Keep(std::string& to, T value) {
-  to.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-void KeepText(std::string& to, std::string_view text) {
-  Keep(to, static_cast<uint32_t>(text.size()));
-  to.append(text);
-}
-template <typename T>
-T Kept(std::string_view& from) {
-  T value;
-  std::memcpy(&value, from.data(), sizeof value);
-  from.remove_prefix(sizeof value);
-  return value;
-}
-std::string_view KeptText(std::string_view& from) {
-  const auto n = Kept<uint32_t>(from);
-  std::string_view text = from.substr(0, n);
-  from.remove_prefix(n);
-  return text;
-}
-}  // namespace
-
 void ReportWriter::ToLists(EventKind kind, std::string_view text) {
-  if (keeps_events_) {
-    events_ += static_cast<char>(kind);
-    KeepText(events_, text);
+  if (keeps_events_ && kind == EventKind::kExtendedLine) {
+    ListFeed::KeepExtendedLine(events_, text);
+  } else if (keeps_events_) {
+    ListFeed::KeepGifNote(events_, text);
   } else if (kind == EventKind::kExtendedLine) {
     lists_.ExtendedLine(text);
   } else {
@@ -108,17 +84,7 @@ bool ReportWriter::OpenLists(std::string* failed) {
 
 void ReportWriter::StartListedFile(const UploadsRec& rec, const FileFindings& found) {
   if (keeps_events_) {
-    events_ += static_cast<char>(EventKind::kFileStart);
-    Keep(events_, rec.numbytes);
-    Keep(events_, rec.daten);
-    Keep(events_, rec.numdloads);
-    const uint8_t bits = (found.existence_checked ? 1 : 0) | (found.missing ? 2 : 0) | (found.size_checked ? 4 : 0) |
-                         (found.real_size ? 8 : 0) | (found.gif_checked ? 16 : 0);
-    Keep(events_, bits);
-    Keep(events_, found.real_size.value_or(0));
-    KeepText(events_, rec.filename);
-    KeepText(events_, rec.description);
-    KeepText(events_, rec.upby);
+    ListFeed::KeepFileStart(events_, rec, found);
   } else {
     lists_.FileStart(rec, found);
   }
@@ -129,7 +95,7 @@ void ReportWriter::EndListedFile() {
   if (!listing_file_) return;
   listing_file_ = false;
   if (keeps_events_)
-    events_ += static_cast<char>(EventKind::kFileEnd);
+    ListFeed::KeepFileEnd(events_);
   else
     lists_.FileEnd();
 }
@@ -166,40 +132,7 @@ void ReportWriter::PutMade(std::string_view report_text, std::string_view files_
                            std::string_view list_events) {
   report_->PutPlain(report_text);
   if (files_bbs_) files_bbs_->PutPlain(files_bbs_text);
-  UploadsRec rec;
-  while (!list_events.empty()) {
-    const auto kind = static_cast<EventKind>(list_events.front());
-    list_events.remove_prefix(1);
-    switch (kind) {
-      case EventKind::kFileStart: {
-        rec.numbytes = Kept<uint32_t>(list_events);
-        rec.daten = Kept<uint32_t>(list_events);
-        rec.numdloads = Kept<uint16_t>(list_events);
-        const auto bits = Kept<uint8_t>(list_events);
-        const auto real_size = Kept<uint64_t>(list_events);
-        FileFindings found;
-        found.existence_checked = bits & 1;
-        found.missing = bits & 2;
-        found.size_checked = bits & 4;
-        if (bits & 8) found.real_size = real_size;
-        found.gif_checked = bits & 16;
-        rec.filename = KeptText(list_events);
-        rec.description = KeptText(list_events);
-        rec.upby = KeptText(list_events);
-        StartListedFile(rec, found);
-        break;
-      }
-      case EventKind::kExtendedLine:
-      case EventKind::kGifNote: {
-        const std::string_view text = KeptText(list_events);
-        if (listing_file_) ToLists(kind, text);
-        break;
-      }
-      case EventKind::kFileEnd:
-        EndListedFile();
-        break;
-    }
-  }
+  lists_.PutKept(list_events);
 }
 
 void ReportWriter::WriteReportHeader() {

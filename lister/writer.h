@@ -101,7 +101,7 @@ class ReportWriter {
   const char* C(int i) const { return options_.Color[i].c_str(); }
   void ToFilesBBS(const std::string& text);
   // A file's extended line or GIF note: to the lists, or kept.
-  enum class EventKind : char { kFileStart, kExtendedLine, kGifNote, kFileEnd };
+  enum class EventKind : char { kExtendedLine, kGifNote };
   void ToLists(EventKind kind, std::string_view text);
 
   const Options& options_;
