@@ -2,6 +2,7 @@
 // goes to the kernel.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <future>
 
 #include "platform/background.h"
@@ -22,6 +23,8 @@ class WriteBehind {
 
  private:
   const int fd_;
+  static constexpr uint64_t kFlushBytes = 16 << 20;
+  uint64_t written_ = 0, flushed_ = 0;  // by the thread's jobs
   std::future<int> last_;  // the write handed over last
   int error_ = 0;
   Background thread_;
