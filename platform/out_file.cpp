@@ -319,7 +319,11 @@ std::string OutFile::TakeHeld() {
 void OutFile::WriteInBackground() {
   if (fd_ < 0 || behind_) return;
   spare_.reset(new char[kBufferBytes]);
-  behind_ = std::make_unique<platform::WriteBehind>(fd_);
+  // A file renamed over an old one is written out by the rename; its writing out is started as it
+  // is written instead.
+  struct stat st;
+  const bool replaces = !temp_path_.empty() && stat(final_path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  behind_ = std::make_unique<platform::WriteBehind>(fd_, replaces);
 }
 
 void OutFile::WriteLarge(const void* data, size_t n) {

@@ -24,12 +24,11 @@ void WriteBehind::Write(const char* p, size_t n) {
   last_ = thread_.Submit([this, p, n] {
     const int err = WriteAll(fd_, p, n);
     written_ += n;
-    // The kernel is asked to start writing out what is written so far, every kFlushBytes: a large
-    // file renamed over an old one is otherwise written out all at once by the rename (ext4). Only
-    // a start: nothing waits for the disk here, and a file that cannot be synced is no matter.
-    if (!err && written_ - flushed_ >= kFlushBytes) {
-      sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_), SYNC_FILE_RANGE_WRITE);
-      flushed_ = written_;
+    // A large file renamed over an old one is written out all at once by the rename (ext4), so
+    // writing out is started as it goes. Only a start: nothing waits for the disk here.
+    if (start_writeout_ && !err && written_ - started_ >= kWriteOutBytes) {
+      sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_), SYNC_FILE_RANGE_WRITE);
+      started_ = written_;
     }
     return err;
   });

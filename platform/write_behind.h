@@ -11,7 +11,9 @@ namespace platform {
 
 class WriteBehind {
  public:
-  explicit WriteBehind(int fd) : fd_(fd) {}
+  // With start_writeout, the kernel is asked to start writing out what was written every
+  // kWriteOutBytes (see Write).
+  WriteBehind(int fd, bool start_writeout) : fd_(fd), start_writeout_(start_writeout) {}
   ~WriteBehind() { Wait(); }
 
   // Hands over n bytes at p, to be written after everything handed over before. Returns once the
@@ -23,8 +25,9 @@ class WriteBehind {
 
  private:
   const int fd_;
-  static constexpr uint64_t kFlushBytes = 16 << 20;
-  uint64_t written_ = 0, flushed_ = 0;  // by the thread's jobs
+  const bool start_writeout_;
+  static constexpr uint64_t kWriteOutBytes = 16 << 20;
+  uint64_t written_ = 0, started_ = 0;  // by the thread's jobs
   std::future<int> last_;  // the write handed over last
   int error_ = 0;
   Background thread_;
