@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "tests/support/local_zone.h"
 
 namespace {
 
@@ -32,25 +33,10 @@ std::string Got(int64_t seconds) {
   return text;
 }
 
-class ToLocalZones : public testing::Test {
- protected:
-  void TearDown() override { Set(saved_ ? saved_->c_str() : nullptr); }
-  static void Set(const char* tz) {
-    if (tz)
-      setenv("TZ", tz, 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved_ = std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
-};
-
 // Every 7 minutes and 13 seconds over a year, and each second around the changes of offset, in
 // zones with summer time (a whole hour, half an hour), with none, and with a quarter-hour offset;
 // the zone changed between them (the same days asked again) and on several threads at once.
-TEST_F(ToLocalZones, GivesWhatLocaltimeGives) {
+TEST_F(LocalZone, ToLocalGivesWhatLocaltimeGives) {
   const char* zones[] = {"UTC", "EST5EDT,M3.2.0,M11.1.0", "CET-1CEST,M3.5.0,M10.5.0/3", "LHST-10:30LHDT-11,M10.1.0,M4.1.0",
                          "NPT-5:45", "<-03>3"};
   const int64_t from = 1672531200;  // 2023-01-01 00:00 UTC

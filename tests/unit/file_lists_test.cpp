@@ -17,6 +17,7 @@
 #include "platform/out_file.h"
 #include "tests/support/e2e.h"
 #include "tests/support/listing_fixture.h"
+#include "tests/support/local_zone.h"
 
 namespace {
 
@@ -263,22 +264,6 @@ TEST(ListText, ColourOfCode) {
   };
   for (const auto& [code, want] : cases) EXPECT_EQ(ColourOfCode(code), want) << code;
 }
-
-// The zone is the process's own: TZ is changed for the test and put back.
-class LocalZone : public testing::Test {
- protected:
-  void TearDown() override { Set(saved_ ? saved_->c_str() : nullptr); }
-  static void Set(const char* tz) {
-    if (tz)
-      setenv("TZ", tz, 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved_ = std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
-};
 
 TEST_F(LocalZone, IsoTimesHaveTheLocalOffset) {
   struct Case {
