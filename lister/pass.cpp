@@ -748,10 +748,11 @@ void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
 
   RecordReader records(*dir_file, kUploadsRecSize);
   // The count a directory listed ahead was listed with, read from the same file; else its header.
-  uint8_t header[kUploadsRecSize];
-  uint32_t NumberFiles = made ? made->number_files
-                       : dir_file->ReadAt(0, header, sizeof header) == sizeof header ? DecodeUploadsRec(header).numbytes
-                                                                                     : 0;
+  uint32_t NumberFiles = 0;
+  if (made)
+    NumberFiles = made->number_files;
+  else if (uint8_t header[kUploadsRecSize]; dir_file->ReadAt(0, header, sizeof header) == sizeof header)
+    NumberFiles = DecodeUploadsRec(header).numbytes;
   if (NumberFiles > 0 && !state.quiet)
     ShowField(StatusField::kNumberOfFiles, Format("%-4lu", static_cast<unsigned long>(NumberFiles)));
   pass.log.Log("    Number of files: %lu", static_cast<unsigned long>(NumberFiles));
