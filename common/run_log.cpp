@@ -13,13 +13,15 @@ bool RunLog::Open(std::string_view dos_path) {
 
 void RunLog::Close() { file_.reset(); }
 
-void RunLog::Write(std::string_view text) {
+void RunLog::Write(std::string_view text) { WriteLine(text, !marks_.empty()); }
+
+void RunLog::WriteLine(std::string_view text, bool held) {
   if (kept_) {
     kept_->emplace_back(text);
     return;
   }
   if (!file_) return;
-  if (!marks_.empty())
+  if (held)
     file_->HoldLine(text, style_.line_limit);
   else
     file_->Line(text, style_.line_limit);
@@ -57,12 +59,7 @@ void RunLog::Hold() { marks_.push_back(file_ ? file_->HeldMark() : 0); }
 
 void RunLog::Release(std::string_view first) {
   if (!marks_.empty()) marks_.pop_front();
-  if (!first.empty() && entries_) {  // written before any line held
-    if (kept_)
-      kept_->emplace_back(first);
-    else if (file_)
-      file_->Line(first, style_.line_limit);
-  }
+  if (!first.empty() && entries_) WriteLine(first, false);  // before any line held
   if (!file_) return;
   if (marks_.empty())
     file_->WriteHeld();

@@ -72,6 +72,8 @@ class RunLog {
 
  private:
   void Write(std::string_view text);
+  // A line to the lines kept, or the log's file: held back, or written at once.
+  void WriteLine(std::string_view text, bool held);
 
   const LogStyle style_;
   std::unique_ptr<LogWriter> file_;

@@ -388,6 +388,12 @@ std::shared_ptr<dosfs::InFile> OpenDirFile(const Pass& pass, const DirectoryRec&
   return dir_file;
 }
 
+// The count in the .DIR file's header record: 0 when the file is shorter than a record.
+uint32_t HeaderCount(const dosfs::InFile& dir_file) {
+  uint8_t header[kUploadsRecSize];
+  return dir_file.ReadAt(0, header, sizeof header) == sizeof header ? DecodeUploadsRec(header).numbytes : 0;
+}
+
 // The directory's .EXT file, indexed; nothing when there is none.
 std::unique_ptr<ExtIndex> OpenExtended(const Pass& pass, const DirectoryRec& dir) {
   std::string ext_path = pass.syscfg.datadir + dir.filename + ".EXT";
@@ -457,9 +463,7 @@ bool OpenAhead(const Options& options, const AheadFiles& files, MadeAhead* made)
   std::unique_ptr<dosfs::InFile> dir_file;
   files.data->Open(files.dir.filename + ".DIR", &dir_file, BinarySharing(options, dosfs::Sharing::DenyWrite));
   if (!dir_file) return false;
-  uint8_t header[kUploadsRecSize];
-  made->number_files =
-      dir_file->ReadAt(0, header, sizeof header) == sizeof header ? DecodeUploadsRec(header).numbytes : 0;
+  made->number_files = HeaderCount(*dir_file);
   made->dir_file = std::move(dir_file);
   return made->number_files > 0 && made->number_files <= kAheadRecords;
 }
@@ -748,11 +752,7 @@ void ListDirectory(const Pass& pass, PassState& state, const DirectoryRec& dir,
 
   RecordReader records(*dir_file, kUploadsRecSize);
   // The count a directory listed ahead was listed with, read from the same file; else its header.
-  uint32_t NumberFiles = 0;
-  if (made)
-    NumberFiles = made->number_files;
-  else if (uint8_t header[kUploadsRecSize]; dir_file->ReadAt(0, header, sizeof header) == sizeof header)
-    NumberFiles = DecodeUploadsRec(header).numbytes;
+  const uint32_t NumberFiles = made ? made->number_files : HeaderCount(*dir_file);
   if (NumberFiles > 0 && !state.quiet)
     ShowField(StatusField::kNumberOfFiles, Format("%-4lu", static_cast<unsigned long>(NumberFiles)));
   pass.log.Log("    Number of files: %lu", static_cast<unsigned long>(NumberFiles));

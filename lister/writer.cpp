@@ -1,7 +1,6 @@
 // The listing writer: report header, FILES.BBS lists, directory banners, entries and totals.
 #include "lister/writer.h"
 
-
 #include "common/existence.h"
 #include "common/format.h"
 #include "common/log_writer.h"
